@@ -1,0 +1,7 @@
+#include "quantize.h"
+
+namespace plinthcast {
+
+void quantize(picture::image&, int) {}
+
+}  // namespace plinthcast
