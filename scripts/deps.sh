@@ -4,7 +4,7 @@
 BUILD_PACKAGES="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libspng-dev tcl8.6-dev tk8.6-dev tkdnd"
 # Packages the tests need beyond a build: a display server for the window tests,
 # clang with its runtime for the fuzzer.
-TEST_PACKAGES="xvfb xdotool x11-apps clang libclang-rt-dev"
+TEST_PACKAGES="xvfb xdotool x11-apps x11-utils clang libclang-rt-dev"
 
 # ensure_packages PKG...: installs those not yet installed, as root or through sudo.
 ensure_packages() {
