@@ -38,6 +38,7 @@ int gridxlen(const grid& ck3d);
 // 255 by the size limits, y below the depth limit 256.
 struct voxrec {
     std::uint8_t x, y, z, cid;
+    bool operator==(const voxrec&) const = default;
 };
 static_assert(sizeof(voxrec) == 4, "voxrec is written to the file as it lies in memory");
 
