@@ -1,0 +1,7 @@
+#include "convertvox.h"
+
+namespace gui {
+
+void convertvox(window&, const event&) {}
+
+}  // namespace gui
