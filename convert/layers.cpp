@@ -57,27 +57,25 @@ voxlist voxmake(const context& ctx, const grid& ck3d, int xlen, int ylen, int zl
                solid(z, y + 1, x) && solid(z, y, x - 1) && solid(z, y, x + 1);
     };
 
-    // All layers hold the same cells, so every first or last layer yields the same
-    // records, and so does every inner layer; only y differs. Collect each kind
-    // once (inner layers from layer 1) and repeat it per layer.
     voxlist out;
     if (zlen <= 0) return out;
-    std::vector<voxrec> outer, inner;
-    const bool hasinner = ctx.removehide && zlen >= 3;
+    out.zlen = zlen;
+    // Inner layers are all alike too; layer 1 stands for them.
+    out.hasinner = ctx.removehide && zlen >= 3;
     for (int y = 0; y < ylen; ++y) {
         for (int x = 0; x < xlen; ++x) {
             if (!solid(0, y, x)) continue;
             const voxrec r{static_cast<std::uint8_t>(x), 0, static_cast<std::uint8_t>(ylen - 1 - y),
                            ck3d.at(0, y, x)};
-            outer.push_back(r);
-            if (hasinner && !enclosed(1, y, x)) inner.push_back(r);
+            out.outer.push_back(r);
+            if (out.hasinner && !enclosed(1, y, x)) out.inner.push_back(r);
         }
     }
-    if (outer.empty()) return out;
+    if (out.outer.empty()) return voxlist{};
     if (zlen > maxdepth) throw depthrange(zlen);
 
     // The first and last layers are whole, so they span the box on every axis.
-    for (const voxrec& r : outer) {
+    for (const voxrec& r : out.outer) {
         out.minx = std::min<int>(out.minx, r.x);
         out.maxx = std::max<int>(out.maxx, r.x);
         out.minz = std::min<int>(out.minz, r.z);
@@ -85,30 +83,34 @@ voxlist voxmake(const context& ctx, const grid& ck3d, int xlen, int ylen, int zl
     }
     out.miny = 0;
     out.maxy = zlen - 1;
-
-    const auto inlayer = [&](int z) -> const std::vector<voxrec>& {
-        return hasinner && z > 0 && z < zlen - 1 ? inner : outer;
-    };
-    std::size_t total = 0;
-    for (int z = 0; z < zlen; ++z) total += inlayer(z).size();
-    out.vtx.reserve(total);
-    for (int z = 0; z < zlen; ++z) {
-        const std::vector<voxrec>& t = inlayer(z);
-        const auto first = out.vtx.insert(out.vtx.end(), t.begin(), t.end());
-        const auto y1 = static_cast<std::uint8_t>(zlen - 1 - z);
-        std::for_each(first, out.vtx.end(), [y1](voxrec& r) { r.y = y1; });
-    }
     return out;
 }
 
-std::vector<voxrec> minusmin(std::vector<voxrec> vtx, int minx, int miny, int minz) {
-    if (minx == 0 && miny == 0 && minz == 0) return vtx;
-    for (voxrec& r : vtx) {
-        r.x = static_cast<std::uint8_t>(r.x - minx);
-        r.y = static_cast<std::uint8_t>(r.y - miny);
-        r.z = static_cast<std::uint8_t>(r.z - minz);
-    }
+voxlist minusmin(voxlist vtx, int minx, int miny, int minz) {
+    for (std::vector<voxrec>* layer : {&vtx.outer, &vtx.inner})
+        for (voxrec& r : *layer) {
+            r.x = static_cast<std::uint8_t>(r.x - minx);
+            r.z = static_cast<std::uint8_t>(r.z - minz);
+        }
+    vtx.ymove += miny;
     return vtx;
+}
+
+std::size_t voxlist::size() const {
+    std::size_t n = 0;
+    for (int z = 0; z < zlen; ++z) n += of(z).size();
+    return n;
+}
+
+std::vector<voxrec> voxlist::records() const {
+    std::vector<voxrec> all;
+    all.reserve(size());
+    for (int z = 0; z < zlen; ++z)
+        for (voxrec r : of(z)) {
+            r.y = static_cast<std::uint8_t>(yof(z));
+            all.push_back(r);
+        }
+    return all;
 }
 
 }  // namespace plinthcast

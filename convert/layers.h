@@ -42,10 +42,27 @@ struct voxrec {
 };
 static_assert(sizeof(voxrec) == 4, "voxrec is written to the file as it lies in memory");
 
+// The voxel list. All layers hold the same cells, so one layer's records differ
+// from another's only in y: the list keeps the records of a first or last layer
+// and, when enclosed voxels are dropped, of an inner layer, and gives each layer
+// the one that applies. A 255 x 255 x 256 model is 66 MB of records; this is
+// 0.5 MB, and the file writer expands it layer by layer.
 struct voxlist {
-    std::vector<voxrec> vtx;
+    std::vector<voxrec> outer, inner;  // y left 0
+    bool hasinner = false;
+    int zlen = 0;
+    int ymove = 0;  // taken off every y by minusmin
     int minx = 99999999, miny = 99999999, minz = 99999999;
     int maxx = 0, maxy = 0, maxz = 0;
+
+    // Records of layer z, in order, except for their y, which is yof(z).
+    const std::vector<voxrec>& of(int z) const {
+        return hasinner && z > 0 && z < zlen - 1 ? inner : outer;
+    }
+    int yof(int z) const { return zlen - 1 - z - ymove; }
+    std::size_t size() const;
+    // Every record in order, y set: for tests and small models.
+    std::vector<voxrec> records() const;
 };
 
 // Pixels with alpha above ctx.limitalpha become their palette index, others 0.
@@ -57,7 +74,7 @@ grid img3df(const context& ctx, const picture::image& img2df, int xlen, int ylen
 voxlist voxmake(const context& ctx, const grid& ck3d, int xlen, int ylen, int zlen);
 
 // Moves every record by the lower bounds; order and colours unchanged.
-std::vector<voxrec> minusmin(std::vector<voxrec> vtx, int minx, int miny, int minz);
+voxlist minusmin(voxlist vtx, int minx, int miny, int minz);
 
 // The error for a depth outside 1 to maxdepth.
 std::runtime_error depthrange(long long d1);

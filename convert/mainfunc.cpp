@@ -61,7 +61,7 @@ std::string mainfunc(const std::string& picpath, const std::string& voxpath, int
     const int xlen = gridxlen(ck3d);
 
     voxlist vox = voxmake(ctx, ck3d, xlen, ylen, zlen);
-    if (vox.vtx.empty())
+    if (vox.size() == 0)
         throw std::runtime_error("the picture '" + picpath + "' has no pixel with alpha above " +
                                  std::to_string(ctx.limitalpha) +
                                   (cropped ? " in its first " + std::to_string(img1w) + " columns"
@@ -69,10 +69,11 @@ std::string mainfunc(const std::string& picpath, const std::string& voxpath, int
     const std::int64_t sizex = std::int64_t{vox.maxx} - vox.minx + 1;
     const std::int64_t sizey = std::int64_t{vox.maxy} - vox.miny + 1;
     const std::int64_t sizez = std::int64_t{vox.maxz} - vox.minz + 1;
-    std::vector<voxrec> vtx = minusmin(std::move(vox.vtx), vox.minx, vox.miny, vox.minz);
+    const int minx = vox.minx, miny = vox.miny, minz = vox.minz;
+    voxlist vtx = minusmin(std::move(vox), minx, miny, minz);
 
     const voxfile buf = assemble(ctx, std::move(vtx), sizex, sizey, sizez);
-    replacefile(voxpath, buf.parts());
+    replacefile(voxpath, [&](const byteswriter& out) { buf.write(out); });
     return voxpath;
 }
 

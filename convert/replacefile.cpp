@@ -52,7 +52,7 @@ void writeall(int fd, std::span<const std::uint8_t> data, const std::string& pat
 
 }  // namespace
 
-void replacefile(const std::string& path, const std::vector<std::span<const std::uint8_t>>& parts) {
+void replacefile(const std::string& path, const std::function<void(const byteswriter&)>& fill) {
     if (path.empty()) fail(path, ENOENT);
 
     // Writing through a link replaces the file it points to, as opening it would.
@@ -86,7 +86,7 @@ void replacefile(const std::string& path, const std::vector<std::span<const std:
     if (exists && ::fchmod(tmp.fd, st.st_mode & 07777) != 0 && errno != EPERM && errno != ENOTSUP)
         fail(path, errno);
 
-    for (const auto& part : parts) writeall(tmp.fd, part, path);
+    fill([&](std::span<const std::uint8_t> data) { writeall(tmp.fd, data, path); });
     const int fd = tmp.fd;
     tmp.fd = -1;  // closed even when close reports an error
     if (::close(fd) != 0) fail(path, errno);

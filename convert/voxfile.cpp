@@ -37,14 +37,21 @@ bytes tobary2(std::int64_t numb, char c1, char c2, char c3, char c4) {
     return buf;
 }
 
-std::vector<std::span<const std::uint8_t>> voxfile::parts() const {
-    return {head, {reinterpret_cast<const std::uint8_t*>(vtx.data()), vtx.size() * sizeof(voxrec)},
-            tail};
+std::size_t voxfile::size() const { return head.size() + vtx.size() * sizeof(voxrec) + bufcary.size(); }
+
+void voxfile::write(const byteswriter& out) const {
+    out(head);
+    std::vector<voxrec> layer;
+    for (int z = 0; z < vtx.zlen; ++z) {
+        layer = vtx.of(z);
+        const auto y = static_cast<std::uint8_t>(vtx.yof(z));
+        for (voxrec& r : layer) r.y = y;
+        out({reinterpret_cast<const std::uint8_t*>(layer.data()), layer.size() * sizeof(voxrec)});
+    }
+    out(bufcary);
 }
 
-std::size_t voxfile::size() const { return head.size() + vtx.size() * sizeof(voxrec) + tail.size(); }
-
-voxfile assemble(const context& ctx, std::vector<voxrec> vtx, std::int64_t sizex,
+voxfile assemble(const context& ctx, voxlist vtx, std::int64_t sizex,
                  std::int64_t sizey, std::int64_t sizez) {
     const auto numvoxels = static_cast<std::int64_t>(vtx.size());
     voxfile f;
@@ -61,10 +68,15 @@ voxfile assemble(const context& ctx, std::vector<voxrec> vtx, std::int64_t sizex
     append(buf, tobary2(4 * numvoxels + 4, 'X', 'Y', 'Z', 'I'));
     append(buf, bytes16('I', numvoxels));
 
-    // Each record field is a byte by its type, so it needs no range test here.
+    // x, z and colour index are bytes by their type; y is given per layer, so
+    // the first layer's (the largest) and the last's (the smallest) are tested.
+    if (vtx.zlen > 0) {
+        bytes16('B', vtx.yof(0));
+        bytes16('B', vtx.yof(vtx.zlen - 1));
+    }
     f.vtx = std::move(vtx);
 
-    bytes& bufcary = f.tail;
+    bytes& bufcary = f.bufcary;
     append(bufcary, tobary2(1024, 'R', 'G', 'B', 'A'));
     for (std::size_t k = 0; k < 256; ++k) {
         colour c{0, 0, 0, 0};

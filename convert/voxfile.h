@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
 #include "layers.h"
+#include "replacefile.h"
 
 namespace plinthcast {
 
@@ -23,20 +25,19 @@ bytes tobary(char c1, char c2, char c3, char c4);
 // A 12-byte chunk header: id, content size `numb`, children size 0.
 bytes tobary2(std::int64_t numb, char c1, char c2, char c3, char c4);
 
-// The whole file in file order. The voxel records, nearly all of a large file,
-// are kept as they lie in memory (4 bytes each: x, y, z, colour index) rather
-// than copied into a second buffer of the same size.
+// The whole file in file order: everything packed and range-tested, the voxel
+// records held compactly (see voxlist) and expanded only as they are written.
 struct voxfile {
-    bytes head;               // "VOX ", version, MAIN, SIZE, XYZI header and count
-    std::vector<voxrec> vtx;  // the XYZI records
-    bytes tail;               // the RGBA chunk
+    bytes head;    // "VOX ", version, MAIN, SIZE, XYZI header and count
+    voxlist vtx;   // the XYZI records, 4 bytes each: x, y, z, colour index
+    bytes bufcary;  // the RGBA chunk
 
-    std::vector<std::span<const std::uint8_t>> parts() const;
     std::size_t size() const;
+    void write(const byteswriter& out) const;
 };
 
 // Packs every value of the file, each range-tested, before any file is touched.
-voxfile assemble(const context& ctx, std::vector<voxrec> vtx, std::int64_t sizex,
+voxfile assemble(const context& ctx, voxlist vtx, std::int64_t sizex,
                  std::int64_t sizey, std::int64_t sizez);
 
 }  // namespace plinthcast

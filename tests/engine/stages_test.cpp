@@ -75,13 +75,18 @@ TEST(Layers, EmptyGridsAndPictures) {
 
     // No solid cell: no walk, whatever the depth, and the box keeps its start values.
     const voxlist v = voxmake(ctx, img3df(ctx, faint, 1, 1, 1000000000), 1, 1, 1000000000);
-    EXPECT_TRUE(v.vtx.empty());
+    EXPECT_EQ(v.size(), 0u);
     EXPECT_EQ(std::tie(v.minx, v.miny, v.minz), std::make_tuple(99999999, 99999999, 99999999));
     EXPECT_EQ(std::tie(v.maxx, v.maxy, v.maxz), std::make_tuple(0, 0, 0));
 }
 
+struct walked {
+    std::vector<voxrec> vtx;
+    int minx = 99999999, miny = 99999999, minz = 99999999, maxx = 0, maxy = 0, maxz = 0;
+};
+
 // The voxel walk spelled out over a full grid of zlen layers, cell by cell.
-voxlist plainwalk(const context& ctx, const picture::image& img, int zlen) {
+walked plainwalk(const context& ctx, const picture::image& img, int zlen) {
     const int xlen = static_cast<int>(img.width), ylen = static_cast<int>(img.height);
     std::vector<int> cells;  // z, y, x
     for (int z = 0; z < zlen; ++z)
@@ -92,7 +97,7 @@ voxlist plainwalk(const context& ctx, const picture::image& img, int zlen) {
             }
     const auto cell = [&](int z, int y, int x) { return cells[(static_cast<std::size_t>(z) * ylen + y) * xlen + x]; };
     const auto solid = [&](int z, int y, int x) { return geta(ctx, cell(z, y, x)) > ctx.limitalpha; };
-    voxlist out;
+    walked out;
     for (int z = 0; z < zlen; ++z)
         for (int y = 0; y < ylen; ++y)
             for (int x = 0; x < xlen; ++x) {
@@ -130,8 +135,9 @@ TEST(Layers, WalkMatchesAPlainWalkOverEveryCell) {
             std::tie(ctx.col, ctx.colindex) = getpalette(img);
             const grid ck3d = img3df(ctx, img, w, h, d1);
             ASSERT_EQ(std::make_tuple(gridzlen(ck3d), gridylen(ck3d), gridxlen(ck3d)), std::make_tuple(d1, h, w));
-            const voxlist got = voxmake(ctx, ck3d, w, h, d1), want = plainwalk(ctx, img, d1);
-            ASSERT_EQ(got.vtx, want.vtx);
+            const voxlist got = voxmake(ctx, ck3d, w, h, d1);
+            const walked want = plainwalk(ctx, img, d1);
+            ASSERT_EQ(got.records(), want.vtx);
             ASSERT_EQ(std::tie(got.minx, got.miny, got.minz, got.maxx, got.maxy, got.maxz),
                       std::tie(want.minx, want.miny, want.minz, want.maxx, want.maxy, want.maxz));
         }
