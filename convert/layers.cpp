@@ -57,6 +57,10 @@ voxlist voxmake(const context& ctx, const grid& ck3d, int xlen, int ylen, int zl
                solid(z, y + 1, x) && solid(z, y, x - 1) && solid(z, y, x + 1);
     };
 
+    // Record fields are bytes; the size limits keep x and z below 255.
+    if (xlen > 256 || ylen > 256)
+        throw std::invalid_argument("voxmake: " + std::to_string(xlen) + " x " + std::to_string(ylen) +
+                                    " cells do not fit voxel records");
     voxlist out;
     if (zlen <= 0) return out;
     out.zlen = zlen;

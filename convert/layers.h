@@ -61,7 +61,7 @@ struct voxlist {
     }
     int yof(int z) const { return zlen - 1 - z - ymove; }
     std::size_t size() const;
-    // Every record in order, y set: for tests and small models.
+    // Every record in order, y set.
     std::vector<voxrec> records() const;
 };
 

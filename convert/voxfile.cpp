@@ -37,8 +37,6 @@ bytes tobary2(std::int64_t numb, char c1, char c2, char c3, char c4) {
     return buf;
 }
 
-std::size_t voxfile::size() const { return head.size() + vtx.size() * sizeof(voxrec) + bufcary.size(); }
-
 void voxfile::write(const byteswriter& out) const {
     out(head);
     std::vector<voxrec> layer;

@@ -32,7 +32,6 @@ struct voxfile {
     voxlist vtx;   // the XYZI records, 4 bytes each: x, y, z, colour index
     bytes bufcary;  // the RGBA chunk
 
-    std::size_t size() const;
     void write(const byteswriter& out) const;
 };
 

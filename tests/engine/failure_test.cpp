@@ -110,13 +110,23 @@ struct written {
 };
 
 TEST(Writing, ReplacesAnExistingModelWhole) {
+    namespace fs = std::filesystem;
     written w;
-    const std::string vox = w.s.path("p.vox");
+    const std::string vox = w.s.path("p.vox"), link = w.s.path("link.vox");
     writetext(vox, std::string(5000, 'x'));
-    ASSERT_EQ(plinthcast::mainfunc(w.pic, vox, 0, 1, false), vox);
-    EXPECT_EQ(readvox(vox).voxels.size(), 4u);
-    EXPECT_EQ(readbytes(vox).size(), 1096u + 16);
-    EXPECT_EQ(w.s.names(), (std::vector<std::string>{"p.png", "p.vox"}));
+    fs::permissions(vox, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("p.vox", link);
+    for (const std::string& path : {vox, link}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(plinthcast::mainfunc(w.pic, path, 0, 1, false), path);
+        EXPECT_EQ(readvox(vox).voxels.size(), 4u);
+        EXPECT_EQ(readbytes(vox).size(), 1096u + 16);
+        // Rewritten in place: same permissions, the link still a link to it.
+        EXPECT_EQ(fs::status(vox).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(w.s.names(), (std::vector<std::string>{"link.vox", "p.png", "p.vox"}));
+    }
 }
 
 TEST(Writing, UnwritablePathsLeaveEverythingAsItWas) {
