@@ -79,15 +79,17 @@ image decode_bitmap(std::span<const std::uint8_t> dib, const std::string& name) 
     std::size_t h = static_cast<std::size_t>(double_height) / 2;
     check_size(w, h, name);
 
+    // The colour table: 2^bits entries unless "colours used" names fewer; deeper
+    // bitmaps may carry an unused one of "colours used" entries.
     std::array<std::array<std::uint8_t, 3>, 256> table{};  // missing entries stay black
-    std::size_t at = info_size;
-    if (bit_count <= 8) {
-        std::size_t entries = std::size_t{1} << bit_count;
-        if (colours_used != 0 && colours_used < entries) entries = colours_used;
-        if (dib.size() - at < entries * 4) damaged(name, "the colour table is cut off");
-        for (std::size_t i = 0; i < entries; ++i, at += 4)
-            table[i] = {dib[at + 2], dib[at + 1], dib[at]};
-    }
+    std::size_t entries = colours_used;
+    if (bit_count <= 8 && (entries == 0 || entries > (std::size_t{1} << bit_count)))
+        entries = std::size_t{1} << bit_count;
+    if ((dib.size() - info_size) / 4 < entries) damaged(name, "the colour table is cut off");
+    if (bit_count <= 8)
+        for (std::size_t i = 0, e = info_size; i < entries; ++i, e += 4)
+            table[i] = {dib[e + 2], dib[e + 1], dib[e]};
+    std::size_t at = info_size + entries * 4;
 
     std::size_t row_bytes = (w * bit_count + 31) / 32 * 4;
     std::size_t mask_row_bytes = (w + 31) / 32 * 4;

@@ -2,6 +2,7 @@
 
 #include "formats.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,9 +14,9 @@ namespace picture {
 
 namespace {
 
-// No picture this program accepts comes near this size; it stops a device or
-// pipe that never ends from filling memory.
-constexpr std::size_t max_file_bytes = std::size_t{1} << 32;
+// The largest picture this program accepts fits well within this; the limit
+// stops a huge file, or a device or pipe without end, from filling memory.
+constexpr std::size_t max_file_bytes = std::size_t{1} << 31;
 
 struct file_descriptor {
     int fd;
@@ -46,20 +47,26 @@ void check_size(std::size_t width, std::size_t height, const std::string& name) 
 }
 
 std::vector<std::uint8_t> read_file(const std::string& path) {
-    file_descriptor f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking only for the open, so that a pipe without a writer cannot hang it.
+    file_descriptor f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (f.fd < 0) fail_errno(path, errno);
+    if (::fcntl(f.fd, F_SETFL, 0) != 0) fail_errno(path, errno);
     struct stat st {};
     if (::fstat(f.fd, &st) != 0) fail_errno(path, errno);
     if (S_ISDIR(st.st_mode)) fail_errno(path, EISDIR);
 
-    std::vector<std::uint8_t> bytes;
+    auto too_large = [&] { fail(path, "the file is too large to be a picture (over 2 GiB)"); };
+    if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > max_file_bytes) too_large();
+
+    // A regular file fits one buffer of its size (one byte more shows that it
+    // grew meanwhile); anything else grows as it is read.
+    std::vector<std::uint8_t> bytes(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1
+                                                        : 65536);
     std::size_t used = 0;
-    // A regular file is read into one buffer of its size; anything else grows.
-    bytes.resize(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 65536);
     for (;;) {
         if (used == bytes.size()) {
-            if (bytes.size() >= max_file_bytes) fail(path, "the file is too large to be a picture");
-            bytes.resize(bytes.size() * 2);
+            if (used > max_file_bytes) too_large();
+            bytes.resize(std::min(bytes.size() * 2, max_file_bytes + 1));
         }
         ssize_t n = ::read(f.fd, bytes.data() + used, bytes.size() - used);
         if (n < 0) {

@@ -1,5 +1,6 @@
 // The picture reader shared by the engine and the window: whole-file read,
-// format recognised from content, every picture decoded to 8-bit RGBA.
+// format recognised from content (PNG, or ICO with bitmap or PNG images),
+// every picture decoded to 8-bit RGBA with its pixels as stored.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,8 @@ struct image {
 std::vector<std::uint8_t> read_file(const std::string& path);
 
 // Decodes a picture held in memory; `name` only appears in error messages.
+// Throws std::runtime_error for content that is no picture, damaged data, and
+// pictures over max_pixels (refused before their pixels are allocated).
 image decode(std::span<const std::uint8_t> bytes, const std::string& name);
 
 // read_file + decode.

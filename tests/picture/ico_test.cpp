@@ -41,6 +41,7 @@ TEST(IcoDecode, BitmapsOfEveryDepthGiveTheirPixelsAndOpacity) {
         {"32-bit with alpha", 32, translucent, {}, false},
         {"32-bit, alpha all 0, mask decides", 32, opaque_or_clear, {}, true},
         {"24-bit with mask", 24, opaque_or_clear, {}, false},
+        {"24-bit with an unused colour table", 24, opaque_or_clear, palette, false},
         {"8-bit", 8, opaque_or_clear, palette, false},
         {"4-bit", 4, opaque_or_clear, palette, false},
         {"1-bit", 1, {{255, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 0, 255}, {0, 0, 0, 255}, {255, 0, 0, 0}, {255, 0, 0, 255}},

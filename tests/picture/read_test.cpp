@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +49,18 @@ TEST_F(PictureFile, UnreadablePathsSayWhyWithThePath) {
               "cannot read picture '" + dir.string() + "': Is a directory");
     EXPECT_EQ(error_of([&] { picture::load(path("missing") + "/x.png"); }),
               "cannot read picture '" + path("missing") + "/x.png': No such file or directory");
+    // A pipe nobody writes to reads as empty instead of waiting for a writer.
+    ASSERT_EQ(::mkfifo(path("pipe.png").c_str(), 0600), 0);
+    EXPECT_EQ(error_of([&] { picture::load(path("pipe.png")); }),
+              "'" + path("pipe.png") + "' is not a picture this program can read");
+    // Sparse: refused by its size, without reading it.
+    {
+        std::ofstream(path("huge.png")).put('x');
+    }
+    fs::resize_file(path("huge.png"), (std::uintmax_t{1} << 31) + 1);
+    EXPECT_EQ(error_of([&] { picture::load(path("huge.png")); }),
+              "cannot read picture '" + path("huge.png") +
+                  "': the file is too large to be a picture (over 2 GiB)");
 }
 
 TEST_F(PictureFile, ContentThatIsNoPictureIsNamed) {
