@@ -37,7 +37,8 @@ grid img3df(const context& ctx, const picture::image& img2df, int xlen, int ylen
     ck3d.cols = xlen;
     ck3d.layer.reserve(static_cast<std::size_t>(xlen) * static_cast<std::size_t>(ylen));
     for (int y = 0; y < ylen; ++y) {
-        const std::uint8_t* row = img2df.rgba.data() + static_cast<std::size_t>(y) * img2df.width * 4;
+        const std::uint8_t* row =
+            img2df.rgba.data() + static_cast<std::size_t>(y) * img2df.width * 4;
         for (int x = 0; x < xlen; ++x) {
             const std::uint8_t* px = row + static_cast<std::size_t>(xlen - 1 - x) * 4;
             int cid = 0;
@@ -50,7 +51,9 @@ grid img3df(const context& ctx, const picture::image& img2df, int xlen, int ylen
 }
 
 voxlist voxmake(const context& ctx, const grid& ck3d, int xlen, int ylen, int zlen) {
-    const auto solid = [&](int z, int y, int x) { return geta(ctx, ck3d.at(z, y, x)) > ctx.limitalpha; };
+    const auto solid = [&](int z, int y, int x) {
+        return geta(ctx, ck3d.at(z, y, x)) > ctx.limitalpha;
+    };
     const auto enclosed = [&](int z, int y, int x) {
         return x > 0 && y > 0 && z > 0 && x < xlen - 1 && y < ylen - 1 && z < zlen - 1 &&
                solid(z - 1, y, x) && solid(z + 1, y, x) && solid(z, y - 1, x) &&
@@ -59,8 +62,8 @@ voxlist voxmake(const context& ctx, const grid& ck3d, int xlen, int ylen, int zl
 
     // Record fields are bytes; the size limits keep x and z below 255.
     if (xlen > 256 || ylen > 256)
-        throw std::invalid_argument("voxmake: " + std::to_string(xlen) + " x " + std::to_string(ylen) +
-                                    " cells do not fit voxel records");
+        throw std::invalid_argument("voxmake: " + std::to_string(xlen) + " x " +
+                                    std::to_string(ylen) + " cells do not fit voxel records");
     voxlist out;
     if (zlen <= 0) return out;
     out.zlen = zlen;

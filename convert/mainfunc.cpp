@@ -62,10 +62,10 @@ std::string mainfunc(const std::string& picpath, const std::string& voxpath, int
 
     voxlist vox = voxmake(ctx, ck3d, xlen, ylen, zlen);
     if (vox.size() == 0)
-        throw std::runtime_error("the picture '" + picpath + "' has no pixel with alpha above " +
-                                 std::to_string(ctx.limitalpha) +
-                                  (cropped ? " in its first " + std::to_string(img1w) + " columns"
-                                      : std::string()));
+        throw std::runtime_error(
+            "the picture '" + picpath + "' has no pixel with alpha above " +
+            std::to_string(ctx.limitalpha) +
+            (cropped ? " in its first " + std::to_string(img1w) + " columns" : std::string()));
     const std::int64_t sizex = std::int64_t{vox.maxx} - vox.minx + 1;
     const std::int64_t sizey = std::int64_t{vox.maxy} - vox.miny + 1;
     const std::int64_t sizez = std::int64_t{vox.maxz} - vox.minz + 1;

@@ -73,7 +73,8 @@ void replacefile(const std::string& path, const std::function<void(const byteswr
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "%08x%08x.tmp", rd(), rd());
         // 0666 lets the umask decide, as for any newly created file.
-        const int fd = ::open((stem + suffix).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd =
+            ::open((stem + suffix).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             tmp.fd = fd;
             tmp.name = stem + suffix;

@@ -15,7 +15,8 @@ void append(bytes& buf, const bytes& more) { buf.insert(buf.end(), more.begin(),
 }  // namespace
 
 bytes bytes16(char t, std::int64_t n) {
-    if (t != 'I' && t != 'B') throw std::invalid_argument(std::string("bytes16: unknown format ") + t);
+    if (t != 'I' && t != 'B')
+        throw std::invalid_argument(std::string("bytes16: unknown format ") + t);
     const std::int64_t max = t == 'I' ? 4294967295 : 255;
     if (n < 0 || n > max)
         throw std::out_of_range("value " + std::to_string(n) + " is outside 0 to " +
@@ -49,8 +50,8 @@ void voxfile::write(const byteswriter& out) const {
     out(bufcary);
 }
 
-voxfile assemble(const context& ctx, voxlist vtx, std::int64_t sizex,
-                 std::int64_t sizey, std::int64_t sizez) {
+voxfile assemble(const context& ctx, voxlist vtx, std::int64_t sizex, std::int64_t sizey,
+                 std::int64_t sizez) {
     const auto numvoxels = static_cast<std::int64_t>(vtx.size());
     voxfile f;
     bytes& buf = f.head;

@@ -28,15 +28,15 @@ bytes tobary2(std::int64_t numb, char c1, char c2, char c3, char c4);
 // The whole file in file order: everything packed and range-tested, the voxel
 // records held compactly (see voxlist) and expanded only as they are written.
 struct voxfile {
-    bytes head;    // "VOX ", version, MAIN, SIZE, XYZI header and count
-    voxlist vtx;   // the XYZI records, 4 bytes each: x, y, z, colour index
+    bytes head;     // "VOX ", version, MAIN, SIZE, XYZI header and count
+    voxlist vtx;    // the XYZI records, 4 bytes each: x, y, z, colour index
     bytes bufcary;  // the RGBA chunk
 
     void write(const byteswriter& out) const;
 };
 
 // Packs every value of the file, each range-tested, before any file is touched.
-voxfile assemble(const context& ctx, voxlist vtx, std::int64_t sizex,
-                 std::int64_t sizey, std::int64_t sizez);
+voxfile assemble(const context& ctx, voxlist vtx, std::int64_t sizex, std::int64_t sizey,
+                 std::int64_t sizez);
 
 }  // namespace plinthcast

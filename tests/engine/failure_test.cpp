@@ -55,10 +55,10 @@ TEST(Failure, ErrorsInOrderAndNothingWritten) {
          "cannot read picture '{}': No such file or directory"},
         {"missing picture before a bad depth", [](const scratch&) {}, 0, 0,
          "cannot read picture '{}': No such file or directory"},
-        {"a folder", [](const scratch& s) { std::filesystem::create_directory(s.path("p.png")); }, 0, 3,
-         "cannot read picture '{}': Is a directory"},
-        {"not a picture", [](const scratch& s) { writetext(s.path("p.png"), "hello, not a PNG"); }, 0,
-         3, "'{}' is not a picture this program can read"},
+        {"a folder", [](const scratch& s) { std::filesystem::create_directory(s.path("p.png")); },
+         0, 3, "cannot read picture '{}': Is a directory"},
+        {"not a picture", [](const scratch& s) { writetext(s.path("p.png"), "hello, not a PNG"); },
+         0, 3, "'{}' is not a picture this program can read"},
         {"damaged PNG",
          [](const scratch& s) {
              std::vector<std::uint8_t> b = testsupport::encode_png(4, 4, filled(16, A));
@@ -77,7 +77,8 @@ TEST(Failure, ErrorsInOrderAndNothingWritten) {
          "the picture '{}' has no pixel with alpha above 31"},
         {"no solid pixel in the front part", png(3, 1, {faint, faint, A}), 2, 3,
          "the picture '{}' has no pixel with alpha above 31 in its first 2 columns"},
-        {"bad depth before no solid pixel", png(1, 1, {faint}), 0, 0, "depth 0 is outside 1 to 256"},
+        {"bad depth before no solid pixel", png(1, 1, {faint}), 0, 0,
+         "depth 0 is outside 1 to 256"},
         {"no solid pixel before a depth above 256", png(1, 1, {faint}), 0, 300,
          "the picture '{}' has no pixel with alpha above 31"},
     };
@@ -89,7 +90,8 @@ TEST(Failure, ErrorsInOrderAndNothingWritten) {
         writetext(vox, "an older model");
         const auto before = s.names();
         bool oversize = false;
-        std::string msg = errorof([&] { plinthcast::mainfunc(pic, vox, c.w1, c.d1, false); }, &oversize);
+        std::string msg =
+            errorof([&] { plinthcast::mainfunc(pic, vox, c.w1, c.d1, false); }, &oversize);
         EXPECT_EQ(oversize, c.oversize);
         if (!c.oversize) {
             std::string want = c.message;
@@ -144,7 +146,8 @@ TEST(Writing, UnwritablePathsLeaveEverythingAsItWas) {
     };
     for (const writecase& c : cases) {
         SCOPED_TRACE(c.voxpath);
-        const std::string msg = errorof([&] { plinthcast::mainfunc(w.pic, c.voxpath, 0, 3, false); });
+        const std::string msg =
+            errorof([&] { plinthcast::mainfunc(w.pic, c.voxpath, 0, 3, false); });
         EXPECT_EQ(msg, "cannot write '" + c.voxpath + "': " + c.reason);
         EXPECT_EQ(w.s.names(), (std::vector<std::string>{"folder", "p.png", "plain"}));
         EXPECT_EQ(textof(w.s.path("folder/inside")), "kept");

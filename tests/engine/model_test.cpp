@@ -31,7 +31,9 @@ void convert(converted& out, std::size_t w, std::size_t h, const std::vector<rgb
     out.m = readvox(vox);
 }
 
-bool same(const rgba& a, const rgba& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool same(const rgba& a, const rgba& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
 
 void expect_palette(const model& m, const std::vector<rgba>& entries) {
     for (std::size_t k = 0; k < 256; ++k) {
@@ -74,23 +76,29 @@ struct ordercase {
 
 // Palette indices follow first occurrence: in these pictures A, B, C, D, T are
 // numbered in the order they first appear, row by row.
+// clang-format off
 const ordercase ordercases[] = {
-    {"one pixel, depth 3", 1, 1, {A}, 3, false, 1, 3, 1, {{0, 2, 0, 1}, {0, 1, 0, 1}, {0, 0, 0, 1}}},
+    {"one pixel, depth 3", 1, 1, {A}, 3, false, 1, 3, 1,
+     {{0, 2, 0, 1}, {0, 1, 0, 1}, {0, 0, 0, 1}}},
     {"one pixel, depth 3, removehide", 1, 1, {A}, 3, true, 1, 3, 1,
      {{0, 2, 0, 1}, {0, 1, 0, 1}, {0, 0, 0, 1}}},
     {"2x2: rows top down, columns mirrored", 2, 2, {A, B, C, D}, 1, false, 2, 1, 2,
      {{0, 0, 1, 2}, {1, 0, 1, 1}, {0, 0, 0, 4}, {1, 0, 0, 3}}},
-    {"gap in a row", 3, 1, {A, T, B}, 1, false, 3, 1, 1, {{0, 0, 0, 3}, {2, 0, 0, 1}}},
-    {"only the top-left pixel solid", 2, 2, {A, T, T, T}, 1, false, 1, 1, 1, {{0, 0, 0, 1}}},
+    {"gap in a row", 3, 1, {A, T, B}, 1, false, 3, 1, 1,
+     {{0, 0, 0, 3}, {2, 0, 0, 1}}},
+    {"only the top-left pixel solid", 2, 2, {A, T, T, T}, 1, false, 1, 1, 1,
+     {{0, 0, 0, 1}}},
     {"transparent border, moved to the origin", 5, 4,
      {T, T, T, T, T,
       T, A, T, T, T,
       T, T, T, B, T,
       T, T, T, T, T},
-     2, false, 3, 2, 2, {{2, 1, 1, 2}, {0, 1, 0, 3}, {2, 0, 1, 2}, {0, 0, 0, 3}}},
+     2, false, 3, 2, 2,
+     {{2, 1, 1, 2}, {0, 1, 0, 3}, {2, 0, 1, 2}, {0, 0, 0, 3}}},
     {"alpha 31 is empty, 32 solid", 2, 1, {{5, 5, 5, 31}, {6, 6, 6, 32}}, 1, false, 1, 1, 1,
      {{0, 0, 0, 2}}},
 };
+// clang-format on
 
 TEST(ModelFile, VoxelOrderAndPlacement) {
     for (const ordercase& c : ordercases) {
@@ -161,7 +169,8 @@ TEST(ModelFile, PaletteInFirstSeenOrder) {
         SCOPED_TRACE("255 colours fill entries 0 to 254");
         std::vector<rgba> px;
         for (int i = 0; i < 255; ++i)
-            px.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7, 255});
+            px.push_back(
+                {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7, 255});
         converted out;
         convert(out, 255, 1, px, 0, 1, false);
         expect_palette(out.m, px);
@@ -174,7 +183,8 @@ TEST(ModelFile, PaletteInFirstSeenOrder) {
 std::vector<rgba> columns(std::size_t w, std::size_t h) {
     std::vector<rgba> px;
     for (std::size_t y = 0; y < h; ++y)
-        for (std::size_t x = 0; x < w; ++x) px.push_back({static_cast<std::uint8_t>(x % 200), 1, 2, 255});
+        for (std::size_t x = 0; x < w; ++x)
+            px.push_back({static_cast<std::uint8_t>(x % 200), 1, 2, 255});
     return px;
 }
 
@@ -185,13 +195,14 @@ TEST(ModelFile, FrontWidthAndSizeLimits) {
         bool converts;
         std::uint32_t sizex;
     } cases[] = {
-        {10, 2, 3, true, 3},      {10, 2, 0, true, 10},       {10, 2, -5, true, 10},
-        {100, 1, 300, true, 100}, {256, 100, 255, true, 255}, {256, 100, 0, false, 0},
+        {10, 2, 3, true, 3},       {10, 2, 0, true, 10},       {10, 2, -5, true, 10},
+        {100, 1, 300, true, 100},  {256, 100, 255, true, 255}, {256, 100, 0, false, 0},
         {256, 100, 256, false, 0}, {256, 100, 1000, false, 0}, {255, 255, 0, true, 255},
         {255, 256, 0, false, 0},
     };
     for (const limitcase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ", w1 " + std::to_string(c.w1));
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ", w1 " +
+                     std::to_string(c.w1));
         const std::vector<rgba> px = columns(c.w, c.h);
         if (c.converts) {
             converted out;
@@ -199,7 +210,8 @@ TEST(ModelFile, FrontWidthAndSizeLimits) {
             EXPECT_EQ(out.m.sizex, c.sizex);
             EXPECT_EQ(out.m.sizez, c.h);
             // Only the used columns' colours take palette entries.
-            expect_palette(out.m, std::vector<rgba>(px.begin(), px.begin() + std::min<std::size_t>(c.sizex, 200)));
+            const std::size_t used = std::min<std::size_t>(c.sizex, 200);
+            expect_palette(out.m, std::vector<rgba>(px.begin(), px.begin() + used));
         } else {
             scratch s;
             const std::string pic = s.path("p.png"), vox = s.path("p.vox");

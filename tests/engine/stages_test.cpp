@@ -38,7 +38,8 @@ TEST(Encoders, PackLittleEndianWithinRange) {
         else
             EXPECT_EQ(bytes16(c.t, c.n), c.want);
     }
-    EXPECT_EQ(tobary2(1024, 'R', 'G', 'B', 'A'), (bytes{'R', 'G', 'B', 'A', 0, 4, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(tobary2(1024, 'R', 'G', 'B', 'A'),
+              (bytes{'R', 'G', 'B', 'A', 0, 4, 0, 0, 0, 0, 0, 0}));
 }
 
 picture::image image(std::size_t w, std::size_t h, std::vector<std::uint8_t> rgba) {
@@ -92,26 +93,37 @@ walked plainwalk(const context& ctx, const picture::image& img, int zlen) {
     for (int z = 0; z < zlen; ++z)
         for (int y = 0; y < ylen; ++y)
             for (int x = 0; x < xlen; ++x) {
-                const std::uint8_t* px = &img.rgba[(static_cast<std::size_t>(y) * img.width + (xlen - 1 - x)) * 4];
+                const std::uint8_t* px =
+                    &img.rgba[(static_cast<std::size_t>(y) * img.width + (xlen - 1 - x)) * 4];
                 cells.push_back(px[3] > ctx.limitalpha ? getcolindex(ctx, tocol({px, 4})) : 0);
             }
-    const auto cell = [&](int z, int y, int x) { return cells[(static_cast<std::size_t>(z) * ylen + y) * xlen + x]; };
-    const auto solid = [&](int z, int y, int x) { return geta(ctx, cell(z, y, x)) > ctx.limitalpha; };
+    const auto cell = [&](int z, int y, int x) {
+        return cells[(static_cast<std::size_t>(z) * ylen + y) * xlen + x];
+    };
+    const auto solid = [&](int z, int y, int x) {
+        return geta(ctx, cell(z, y, x)) > ctx.limitalpha;
+    };
     walked out;
     for (int z = 0; z < zlen; ++z)
         for (int y = 0; y < ylen; ++y)
             for (int x = 0; x < xlen; ++x) {
                 if (!solid(z, y, x)) continue;
                 bool add = true;
-                if (ctx.removehide && x > 0 && y > 0 && z > 0 && x < xlen - 1 && y < ylen - 1 && z < zlen - 1)
+                if (ctx.removehide && x > 0 && y > 0 && z > 0 && x < xlen - 1 && y < ylen - 1 &&
+                    z < zlen - 1)
                     add = !(solid(z - 1, y, x) && solid(z + 1, y, x) && solid(z, y - 1, x) &&
                             solid(z, y + 1, x) && solid(z, y, x - 1) && solid(z, y, x + 1));
                 if (!add) continue;
                 const int x1 = x, y1 = zlen - 1 - z, z1 = ylen - 1 - y;
-                out.minx = std::min(out.minx, x1), out.miny = std::min(out.miny, y1), out.minz = std::min(out.minz, z1);
-                out.maxx = std::max(out.maxx, x1), out.maxy = std::max(out.maxy, y1), out.maxz = std::max(out.maxz, z1);
+                out.minx = std::min(out.minx, x1);
+                out.miny = std::min(out.miny, y1);
+                out.minz = std::min(out.minz, z1);
+                out.maxx = std::max(out.maxx, x1);
+                out.maxy = std::max(out.maxy, y1);
+                out.maxz = std::max(out.maxz, z1);
                 out.vtx.push_back({static_cast<std::uint8_t>(x1), static_cast<std::uint8_t>(y1),
-                                   static_cast<std::uint8_t>(z1), static_cast<std::uint8_t>(cell(z, y, x))});
+                                   static_cast<std::uint8_t>(z1),
+                                   static_cast<std::uint8_t>(cell(z, y, x))});
             }
     return out;
 }
@@ -126,15 +138,18 @@ TEST(Layers, WalkMatchesAPlainWalkOverEveryCell) {
         // runs of solid pixels all occur.
         const std::uint8_t alphas[] = {0, 31, 32, 255, 255, 255};
         for (int i = 0; i < w * h; ++i)
-            px.insert(px.end(), {static_cast<std::uint8_t>(rng() % 3 * 100), 7, 7, alphas[rng() % 6]});
-        const picture::image img = image(static_cast<std::size_t>(w), static_cast<std::size_t>(h), px);
+            px.insert(px.end(),
+                      {static_cast<std::uint8_t>(rng() % 3 * 100), 7, 7, alphas[rng() % 6]});
+        const picture::image img =
+            image(static_cast<std::size_t>(w), static_cast<std::size_t>(h), px);
         for (const bool hide : {false, true}) {
             SCOPED_TRACE("round " + std::to_string(round) + (hide ? ", removehide" : ""));
             context ctx;
             ctx.removehide = hide;
             std::tie(ctx.col, ctx.colindex) = getpalette(img);
             const grid ck3d = img3df(ctx, img, w, h, d1);
-            ASSERT_EQ(std::make_tuple(gridzlen(ck3d), gridylen(ck3d), gridxlen(ck3d)), std::make_tuple(d1, h, w));
+            ASSERT_EQ(std::make_tuple(gridzlen(ck3d), gridylen(ck3d), gridxlen(ck3d)),
+                      std::make_tuple(d1, h, w));
             const voxlist got = voxmake(ctx, ck3d, w, h, d1);
             const walked want = plainwalk(ctx, img, d1);
             ASSERT_EQ(got.records(), want.vtx);
