@@ -67,7 +67,6 @@ image decode_png(std::span<const std::uint8_t> bytes, const std::string& name) {
         check_size(be32(bytes, 16), be32(bytes, 20), name);
     spng_ihdr ihdr{};
     check(spng_get_ihdr(ctx.get(), &ihdr), name);
-    check_size(ihdr.width, ihdr.height, name);
     if (scanline_bytes(ihdr) / deflate_max_ratio > bytes.size())
         fail(name, "damaged PNG data: the file is too short for a " + std::to_string(ihdr.width) +
                        " x " + std::to_string(ihdr.height) + " picture");
