@@ -1,0 +1,101 @@
+// The real program in a child process: how it starts and how it ends.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "child_process.h"
+#include "x11_window.h"
+
+namespace gui_test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string program = PLINTHCASTGUI;
+const char* const title = "Zaz irode ra rar";
+
+// A folder of its own under /tmp, removed with it.
+struct temp_dir {
+    temp_dir() {
+        char name[] = "/tmp/plinthcast-gui-XXXXXX";
+        path = mkdtemp(name);
+    }
+    ~temp_dir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    void write(const fs::path& file, const std::string& text) const {
+        fs::create_directories((path / file).parent_path());
+        std::ofstream(path / file) << text;
+    }
+    fs::path path;
+};
+
+// Also shows that inherited TCL_LIBRARY and TK_LIBRARY are not used: scripts
+// there would end the program with 7 or 8; the folders "tcl" and "tk" beside
+// the program do not exist, and the system's libraries are found.
+TEST(program, closing_the_window_ends_it_with_status_0) {
+    ASSERT_FALSE(fs::exists(fs::path(program).parent_path() / "tcl"));
+    ASSERT_FALSE(fs::exists(fs::path(program).parent_path() / "tk"));
+    temp_dir inherited;
+    inherited.write("tcl/init.tcl", "exit 7\n");
+    inherited.write("tk/tk.tcl", "exit 8\n");
+    std::vector<unsigned long> before = windows_titled(title);
+    child_process child({program}, {{"TCL_LIBRARY", (inherited.path / "tcl").string()},
+                                    {"TK_LIBRARY", (inherited.path / "tk").string()}});
+    unsigned long window = wait_for_new_window(title, before, 15s);
+    if (!window) {
+        child_result r = child.wait(1s);
+        FAIL() << "no window titled \"" << title << "\" appeared; status " << r.status << ", stderr:\n" << r.err;
+    }
+    ask_to_close(window);
+    child_result r = child.wait(15s);
+    EXPECT_FALSE(r.timed_out) << "the program did not end after its window was closed";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+// DISPLAY is removed: the DPI step failing first proves it runs before any
+// window could exist.
+TEST(program, a_missing_dpi_library_or_function_ends_the_start_up_with_status_1) {
+    struct {
+        const char* remove;
+        const char* message;
+    } cases[] = {
+        {"shcore.dll", "the system library shcore.dll was not found"},
+        {"shcore.dll:SetProcessDpiAwareness", "shcore.dll has no function SetProcessDpiAwareness"},
+        {"user32.dll", "the system library user32.dll was not found"},
+        {"user32.dll:SetProcessDPIAware", "user32.dll has no function SetProcessDPIAware"},
+    };
+    for (auto c : cases) {
+        child_result r = run_child({program}, {{"PLINTHCAST_DPI_STANDIN_REMOVE", c.remove}, {"DISPLAY", std::nullopt}});
+        EXPECT_EQ(r.status, 1) << c.remove;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.remove << ": " << r.err;
+        EXPECT_EQ(r.err.find("display"), std::string::npos) << c.remove << ": " << r.err;
+    }
+}
+
+TEST(program, without_a_display_it_says_so_in_one_line) {
+    child_result r = run_child({program}, {{"DISPLAY", std::nullopt}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "plinthcastgui: cannot open the window: no display (DISPLAY is not set)\n");
+}
+
+// The drop extension beside the program is taken before the system's, and
+// one that cannot be loaded fails the start-up.
+TEST(program, a_broken_drop_extension_beside_the_program_fails_the_start_up) {
+    temp_dir beside;
+    fs::copy_file(program, beside.path / "plinthcastgui");
+    beside.write("tkinterdnd2/tkdnd/linux64/pkgIndex.tcl",
+                 "package ifneeded tkdnd 9.9 {error {this tkdnd copy is broken}}\n");
+    child_result r = run_child({(beside.path / "plinthcastgui").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("this tkdnd copy is broken"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace gui_test

@@ -1,0 +1,75 @@
+#include "x11_window.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace gui_test {
+
+namespace {
+
+struct display_closer {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+using display_ptr = std::unique_ptr<Display, display_closer>;
+
+// Other programs' windows may vanish while they are looked at: not our error.
+int ignore_errors(Display*, XErrorEvent*) { return 0; }
+
+display_ptr open_display() {
+    XSetErrorHandler(ignore_errors);
+    display_ptr d(XOpenDisplay(nullptr));
+    if (!d) throw std::runtime_error("cannot open the X display named by DISPLAY");
+    return d;
+}
+
+std::vector<unsigned long> find(Display* d, const std::string& title) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    std::vector<unsigned long> found;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return found;
+    for (unsigned int i = 0; i < n; ++i) {
+        char* name = nullptr;
+        if (XFetchName(d, children[i], &name) && name) {
+            if (title == name) found.push_back(children[i]);
+            XFree(name);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+}  // namespace
+
+std::vector<unsigned long> windows_titled(const std::string& title) { return find(open_display().get(), title); }
+
+unsigned long wait_for_new_window(const std::string& title, const std::vector<unsigned long>& before,
+                                  std::chrono::milliseconds limit) {
+    display_ptr d = open_display();
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (unsigned long w : find(d.get(), title))
+            if (std::find(before.begin(), before.end(), w) == before.end()) return w;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
+void ask_to_close(unsigned long window) {
+    display_ptr d = open_display();
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(d.get(), "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d.get(), "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d.get(), window, False, NoEventMask, &ev);
+    XSync(d.get(), False);
+}
+
+}  // namespace gui_test

@@ -1,0 +1,22 @@
+// Finding the program's window on the display and closing it as a window
+// manager would, from outside the program.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace gui_test {
+
+// The top-level windows titled `title` on $DISPLAY.
+std::vector<unsigned long> windows_titled(const std::string& title);
+
+// A top-level window titled `title` that is not among `before`; 0 when none
+// appears in time.
+unsigned long wait_for_new_window(const std::string& title, const std::vector<unsigned long>& before,
+                                  std::chrono::milliseconds limit);
+
+// Sends WM_DELETE_WINDOW, what a window manager sends when the user closes it.
+void ask_to_close(unsigned long window);
+
+}  // namespace gui_test
