@@ -1,5 +1,8 @@
 #include "voxfile.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -40,13 +43,33 @@ bytes tobary2(std::int64_t numb, char c1, char c2, char c3, char c4) {
 
 void voxfile::write(const byteswriter& out) const {
     out(head);
-    std::vector<voxrec> layer;
+    // Layers are expanded into a buffer of about 4 MB and handed on together.
+    std::size_t cap = std::size_t{1} << 20;
+    for (int z = 0; z < vtx.zlen; ++z) cap = std::max(cap, vtx.of(z).size());
+    const std::unique_ptr<voxrec[]> chunk(new voxrec[cap]);
+    std::size_t used = 0;
+    const auto flush = [&] {
+        out({reinterpret_cast<const std::uint8_t*>(chunk.get()), used * sizeof(voxrec)});
+        used = 0;
+    };
     for (int z = 0; z < vtx.zlen; ++z) {
-        layer = vtx.of(z);
-        const auto y = static_cast<std::uint8_t>(vtx.yof(z));
-        for (voxrec& r : layer) r.y = y;
-        out({reinterpret_cast<const std::uint8_t*>(layer.data()), layer.size() * sizeof(voxrec)});
+        const std::vector<voxrec>& from = vtx.of(z);
+        if (used + from.size() > cap) flush();
+        // The stored records have y 0, so or-ing in a record holding only this
+        // layer's y sets it, four bytes at a time.
+        const voxrec yonly{0, static_cast<std::uint8_t>(vtx.yof(z)), 0, 0};
+        std::uint32_t ybits;
+        std::memcpy(&ybits, &yonly, sizeof ybits);
+        voxrec* to = chunk.get() + used;
+        for (std::size_t i = 0; i < from.size(); ++i) {
+            std::uint32_t r;
+            std::memcpy(&r, &from[i], sizeof r);
+            r |= ybits;
+            std::memcpy(&to[i], &r, sizeof r);
+        }
+        used += from.size();
     }
+    flush();
     out(bufcary);
 }
 

@@ -222,6 +222,21 @@ TEST(ModelFile, FrontWidthAndSizeLimits) {
     }
 }
 
+TEST(ModelFile, LargeModelWholeAndInOrder) {
+    // 1.3 million voxels: more than the writer hands on at once.
+    const std::vector<rgba> px = columns(255, 255);
+    converted out;
+    convert(out, 255, 255, px, 0, 20, false);
+    ASSERT_EQ(out.m.voxels.size(), 255u * 255 * 20);
+    std::size_t i = 0;
+    for (int y = 19; y >= 0; --y)
+        for (int z = 254; z >= 0; --z)
+            for (int x = 0; x < 255; ++x, ++i) {
+                const int cid = (254 - x) % 200 + 1;  // picture column 254 - x
+                ASSERT_EQ(out.m.voxels[i], (rec{x, y, z, cid})) << "record " << i;
+            }
+}
+
 TEST(ModelFile, DepthLimit) {
     converted out;
     convert(out, 1, 1, {A}, 0, 256, false);
