@@ -1,0 +1,30 @@
+// The benchmark's two parts and what they share.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace bench {
+
+// mainfunc on the largest model, beside a plain write of as many bytes, with
+// the conversion's peak memory. Works in `folder`.
+void conversion_figures(const std::string& folder);
+
+// Colour reduction of a photo-like picture: ours, a fixed-cube octree and
+// Pillow's fast octree, time and mean squared error. Works in `folder`.
+void colour_figures(const std::string& folder);
+
+// Seconds taken by the fastest of `runs` calls of `f`.
+template <class F>
+double best_seconds(int runs, F&& f) {
+    double best = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (i == 0 || took.count() < best) best = took.count();
+    }
+    return best;
+}
+
+}  // namespace bench

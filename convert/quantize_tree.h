@@ -1,0 +1,36 @@
+// The colour tree: cells of colour space with their pixel sums, merged along a
+// tree on the channel bits until few enough remain, cheapest added error first.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace plinthcast {
+
+// The channel bits of a colour interleaved, most significant first: bit 7 of
+// red, green, blue and alpha, then bit 6 of each, and so on. Each nibble picks
+// one of 16 children in the 16-way colour tree; the top 4 * level bits name
+// the colour's cell at that level.
+std::uint32_t channel_bits(const std::uint8_t* pixel);
+
+// A cell of the tree at one level with the pixels that fall into it.
+struct colour_cell {
+    std::uint32_t code = 0;  // the top 4 * level channel bits
+    std::uint32_t count = 0;  // pictures hold fewer than 2^32 pixels
+    std::array<std::uint64_t, 4> sum{};  // red, green, blue, alpha
+};
+
+// Cells at `level` 3 to 8 hold alpha's top three bits, and so lie wholly on one
+// side of the solid line (alpha above 31).
+inline constexpr int min_cell_level = 3;
+
+// Groups `cells` (distinct codes, all at `level`) into at most `max_colors`
+// clusters, never one with cells from both sides of the solid line, and
+// returns for each cell, in the order given, the rounded pixel-weighted mean
+// colour of its cluster. Deterministic: integer arithmetic only, every tie
+// broken by position in the tree.
+std::vector<std::array<std::uint8_t, 4>> merge_cells(const std::vector<colour_cell>& cells,
+                                                     int level, int max_colors);
+
+}  // namespace plinthcast
