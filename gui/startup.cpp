@@ -164,3 +164,10 @@ std::unique_ptr<window> build_window(Tcl_Interp* ip) {
 void run_window() { Tk_MainLoop(); }
 
 }  // namespace gui
+
+#if defined(__SANITIZE_ADDRESS__)
+// Tk's fonts keep fontconfig's data until the process ends; LeakSanitizer would
+// report that at every exit of the program and of every test that opens a window.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
