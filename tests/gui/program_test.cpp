@@ -52,6 +52,12 @@ TEST(program, closing_the_window_ends_it_with_status_0) {
         child_result r = child.wait(1s);
         FAIL() << "no window titled \"" << title << "\" appeared; status " << r.status << ", stderr:\n" << r.err;
     }
+    // The icon reached the window manager: 255 x 256, every pixel opaque.
+    std::vector<unsigned long> icon = window_icon(window);
+    ASSERT_EQ(icon.size(), 2u + 255 * 256);
+    EXPECT_EQ(icon[0], 255u);
+    EXPECT_EQ(icon[1], 256u);
+    for (std::size_t i = 2; i < icon.size(); ++i) ASSERT_EQ(icon[i] >> 24, 0xffu) << "pixel " << i - 2;
     ask_to_close(window);
     child_result r = child.wait(15s);
     EXPECT_FALSE(r.timed_out) << "the program did not end after its window was closed";

@@ -59,6 +59,23 @@ unsigned long wait_for_new_window(const std::string& title, const std::vector<un
     return 0;
 }
 
+std::vector<unsigned long> window_icon(unsigned long window) {
+    display_ptr d = open_display();
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> icon;
+    if (XGetWindowProperty(d.get(), window, XInternAtom(d.get(), "_NET_WM_ICON", False), 0, 1L << 24, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);  // Xlib hands format 32 as longs
+        for (unsigned long i = 0; i < count; ++i) icon.push_back(values[i] & 0xffffffffUL);  // may come sign-extended
+    }
+    if (data) XFree(data);
+    return icon;
+}
+
 void ask_to_close(unsigned long window) {
     display_ptr d = open_display();
     XEvent ev{};

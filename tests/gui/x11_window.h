@@ -16,6 +16,9 @@ std::vector<unsigned long> windows_titled(const std::string& title);
 unsigned long wait_for_new_window(const std::string& title, const std::vector<unsigned long>& before,
                                   std::chrono::milliseconds limit);
 
+// The window's _NET_WM_ICON property: width, height, then one ARGB value a pixel.
+std::vector<unsigned long> window_icon(unsigned long window);
+
 // Sends WM_DELETE_WINDOW, what a window manager sends when the user closes it.
 void ask_to_close(unsigned long window);
 
