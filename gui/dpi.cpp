@@ -114,11 +114,10 @@ namespace {
 
 any_fn lookup(const char* library, const char* function) {
     void* lib = open_library(library);
-    if (!lib) throw std::runtime_error(std::string("cannot make the process DPI aware: the system library ") + library + " was not found");
+    if (!lib) throw std::runtime_error(std::string("the system library ") + library + " was not found");
     any_fn fn = find_function(lib, function);
     if (!fn)
-        throw std::runtime_error(std::string("cannot make the process DPI aware: ") + library + " has no function " +
-                                 function);
+        throw std::runtime_error(std::string(library) + " has no function " + function);
     return fn;
 }
 
