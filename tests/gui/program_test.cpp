@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -54,6 +55,10 @@ TEST(program, closing_the_window_ends_it_with_status_0) {
     }
     // The icon reached the window manager: 255 x 256, every pixel opaque.
     std::vector<unsigned long> icon = window_icon(window);
+    for (int i = 0; i < 100 && icon.empty(); ++i) {  // Tk may set it just after mapping
+        std::this_thread::sleep_for(50ms);
+        icon = window_icon(window);
+    }
     ASSERT_EQ(icon.size(), 2u + 255 * 256);
     EXPECT_EQ(icon[0], 255u);
     EXPECT_EQ(icon[1], 256u);

@@ -52,8 +52,13 @@ unsigned long wait_for_new_window(const std::string& title, const std::vector<un
     display_ptr d = open_display();
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-        for (unsigned long w : find(d.get(), title))
-            if (std::find(before.begin(), before.end(), w) == before.end()) return w;
+        for (unsigned long w : find(d.get(), title)) {
+            XWindowAttributes a{};
+            // Mapped: the start-up is over and the event loop runs.
+            if (std::find(before.begin(), before.end(), w) == before.end() && XGetWindowAttributes(d.get(), w, &a) &&
+                a.map_state == IsViewable)
+                return w;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return 0;

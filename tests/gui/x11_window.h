@@ -11,8 +11,8 @@ namespace gui_test {
 // The top-level windows titled `title` on $DISPLAY.
 std::vector<unsigned long> windows_titled(const std::string& title);
 
-// A top-level window titled `title` that is not among `before`; 0 when none
-// appears in time.
+// A mapped top-level window titled `title` that is not among `before`; 0 when
+// none appears in time.
 unsigned long wait_for_new_window(const std::string& title, const std::vector<unsigned long>& before,
                                   std::chrono::milliseconds limit);
 
