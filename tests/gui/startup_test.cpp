@@ -62,6 +62,17 @@ TEST_F(startup, every_widget_has_its_class_options_and_place) {
     }
 }
 
+TEST_F(startup, resizing_the_window_moves_no_widget) {
+    for (const char* size : {"600x400", "1280x1000"}) {
+        tcl({"wm", "geometry", ".", size});
+        tcl({"update"});
+        for (const expected_widget& e : widget_table) {
+            EXPECT_EQ(tcl({"winfo", "x", e.path}), std::to_string(e.x)) << e.path << " at " << size;
+            EXPECT_EQ(tcl({"winfo", "y", e.path}), std::to_string(e.y)) << e.path << " at " << size;
+        }
+    }
+}
+
 TEST_F(startup, window_state_and_fields_start_as_the_user_expects) {
     EXPECT_EQ(tcl({"wm", "title", "."}), "Zaz irode ra rar");
     EXPECT_EQ(tcl({"winfo", "width", "."}), "1024");
