@@ -11,17 +11,6 @@
 namespace plinthcast {
 namespace {
 
-// Spreads the 8 bits of a byte to every fourth bit of a 32-bit word.
-constexpr std::array<std::uint32_t, 256> spread_table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (unsigned v = 0; v < 256; ++v) {
-        for (unsigned b = 0; b < 8; ++b) {
-            if ((v >> b) & 1u) t[v] |= 1u << (4 * b);
-        }
-    }
-    return t;
-}();
-
 constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
 
 // A node of the binary tree: a given cell, or the branch where two groups of
@@ -118,11 +107,6 @@ std::vector<std::uint32_t> deepest_first(const std::vector<node>& nodes, std::si
 }
 
 }  // namespace
-
-std::uint32_t channel_bits(const std::uint8_t* pixel) {
-    return spread_table[pixel[0]] << 3 | spread_table[pixel[1]] << 2 | spread_table[pixel[2]] << 1 |
-           spread_table[pixel[3]];
-}
 
 std::vector<std::array<std::uint8_t, 4>> merge_cells(const std::vector<colour_cell>& cells,
                                                      int level, int max_colors) {

@@ -8,15 +8,9 @@
 
 namespace plinthcast {
 
-// The channel bits of a colour interleaved, most significant first: bit 7 of
-// red, green, blue and alpha, then bit 6 of each, and so on. Each nibble picks
-// one of 16 children in the 16-way colour tree; the top 4 * level bits name
-// the colour's cell at that level.
-std::uint32_t channel_bits(const std::uint8_t* pixel);
-
 // A cell of the tree at one level with the pixels that fall into it.
 struct colour_cell {
-    std::uint32_t code = 0;  // the top 4 * level channel bits
+    std::uint32_t code = 0;  // the top 4 * level channel bits (see channel_bits)
     std::uint32_t count = 0;  // pictures hold fewer than 2^32 pixels
     std::array<std::uint64_t, 4> sum{};  // red, green, blue, alpha
 };
