@@ -1,13 +1,12 @@
 // The real program in a child process: how it starts and how it ends.
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "child_process.h"
+#include "temp_dir.h"
 #include "x11_window.h"
 
 namespace gui_test {
@@ -18,23 +17,6 @@ using namespace std::chrono_literals;
 
 const std::string program = PLINTHCASTGUI;
 const char* const title = "Zaz irode ra rar";
-
-// A folder of its own under /tmp, removed with it.
-struct temp_dir {
-    temp_dir() {
-        char name[] = "/tmp/plinthcast-gui-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~temp_dir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    void write(const fs::path& file, const std::string& text) const {
-        fs::create_directories((path / file).parent_path());
-        std::ofstream(path / file) << text;
-    }
-    fs::path path;
-};
 
 // Also shows that inherited TCL_LIBRARY and TK_LIBRARY are not used: scripts
 // there would end the program with 7 or 8; the folders "tcl" and "tk" beside
