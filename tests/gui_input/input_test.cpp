@@ -8,28 +8,15 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "png_write.h"
+#include "temp_dir.h"
 #include "window_fixture.h"
 
 namespace gui_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder of its own under /tmp, removed with it.
-struct temp_dir {
-    temp_dir() {
-        char name[] = "/tmp/plinthcast-input-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~temp_dir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string path;
-};
 
 // The source side of a drop from another program: a hidden window of the test
 // owns XdndSelection and serves the uri list. The drag source named to tkdnd
@@ -52,6 +39,7 @@ protected:
     void SetUp() override {
         window_test::SetUp();
         if (HasFatalFailure()) return;
+        ASSERT_FALSE(dir_.path.empty()) << "cannot make a folder under /tmp";
         script(drag_source_script);
     }
 
