@@ -2,7 +2,6 @@
 // source, moved by xdotool, drops a file onto the window of this process.
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,14 +53,13 @@ TEST_F(drag_from_another_program, drops_a_file_onto_the_path_field) {
     const std::string wish = find_program("wish"), xdotool = find_program("xdotool");
     if (wish.empty() || xdotool.empty()) GTEST_SKIP() << "needs wish and xdotool on PATH";
     temp_dir folder;
-    ASSERT_FALSE(folder.path.empty()) << "cannot make a folder under /tmp";
-    const fs::path dir = folder.path;
+    const fs::path& dir = folder.path;
     // No blanks: tkdnd's drag source writes the uri list without percent-encoding.
     const std::string picture = (dir / "caf\xc3\xa9" / "\xe4\xb8\xad.png").string();
     fs::create_directories(fs::path(picture).parent_path());
     testsupport::write_png(picture, 10, 20, std::vector<testsupport::rgba>(200, {0, 90, 200, 255}));
+    folder.write("source.tcl", source_script);
     const std::string source = (dir / "source.tcl").string();
-    std::ofstream(source) << source_script;
 
     tcl({"update"});
     int x = std::stoi(tcl({"winfo", "rootx", ".txtbox1"})) + 40;

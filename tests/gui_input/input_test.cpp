@@ -2,7 +2,6 @@
 // tkdnd's own X11 drop handling, as from another program; the dialog is a
 // stand-in that records its options.
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,13 +38,12 @@ protected:
     void SetUp() override {
         window_test::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_FALSE(dir_.path.empty()) << "cannot make a folder under /tmp";
         script(drag_source_script);
     }
 
     // Writes a width x height PNG at `name` under the test's folder; returns its path.
     std::string png(const std::string& name, int width, int height) const {
-        std::string path = dir_.path + "/" + name;
+        std::string path = dir() + "/" + name;
         fs::create_directories(fs::path(path).parent_path());
         testsupport::write_png(path, width, height,
                                std::vector<testsupport::rgba>(std::size_t(width) * height, {200, 40, 40, 255}));
@@ -81,6 +79,8 @@ protected:
     std::string canvas() const { return win().canvas1 ? win().canvas1->path : ""; }
     std::string photo() const { return win().imgphoto1 ? win().imgphoto1->name() : ""; }
 
+    std::string dir() const { return dir_.path.string(); }
+
     temp_dir dir_;
 };
 
@@ -94,7 +94,7 @@ TEST_F(input, dialog_offers_png_files_and_opens_in_the_last_chosen_folder) {
         std::string dir1;
         bool new_preview;
     };
-    const std::string folder = dir_.path + "/pics";
+    const std::string folder = dir() + "/pics";
     const step steps[] = {
         {"first dialog", pics, "", pics, folder, true},
         {"cancel", "", folder, pics, folder, false},
@@ -139,7 +139,7 @@ TEST_F(input, a_drop_moves_the_dialogs_folder) {
     drop_and_settle(win().txtbox1.path, "file://" + b + "\r\n");
     press(win().btnfile1);
     ASSERT_EQ(dialog.calls.size(), 1u);
-    EXPECT_EQ(dialog.calls[0][3], dir_.path + "/d/work");
+    EXPECT_EQ(dialog.calls[0][3], dir() + "/d/work");
 }
 
 // What drop1 gets: the layer's data text, after the drag source has its answer.
@@ -188,7 +188,7 @@ TEST_F(input, a_drop_onto_each_target_fills_the_path_field_and_shows_the_preview
         SCOPED_TRACE(c.target);
         std::string path = png(c.name, 10, 20);
         std::string before = photo();
-        drop_and_settle(c.target, "file://" + dir_.path + "/" + c.uri_name + "\r\n");
+        drop_and_settle(c.target, "file://" + dir() + "/" + c.uri_name + "\r\n");
         EXPECT_EQ(field(), path);
         EXPECT_EQ(win().dir1, fs::path(path).parent_path().string());
         EXPECT_EQ(win().fname1, path);
@@ -202,12 +202,8 @@ TEST_F(input, a_drop_onto_each_target_fills_the_path_field_and_shows_the_preview
 TEST_F(input, a_drop_of_no_picture_keeps_the_path_and_the_previous_preview) {
     std::string a = png("a.png", 10, 20);
     std::string b = png("b.png", 10, 20);
-    fs::create_directories(dir_.path + "/folder.png");
-    {
-        std::FILE* f = std::fopen((dir_.path + "/notes.png").c_str(), "w");
-        std::fputs("no picture", f);
-        std::fclose(f);
-    }
+    fs::create_directories(dir() + "/folder.png");
+    dir_.write("notes.png", "no picture");
     struct bad_case {
         const char* what;
         std::string uris;
@@ -215,9 +211,9 @@ TEST_F(input, a_drop_of_no_picture_keeps_the_path_and_the_previous_preview) {
         std::string dir1;
     };
     const bad_case cases[] = {
-        {"a folder", "file://" + dir_.path + "/folder.png\r\n", dir_.path + "/folder.png", dir_.path},
-        {"no picture", "file://" + dir_.path + "/notes.png\r\n", dir_.path + "/notes.png", dir_.path},
-        {"several files", "file://" + a + "\r\nfile://" + b + "\r\n", a + " " + b, a + " " + dir_.path},
+        {"a folder", "file://" + dir() + "/folder.png\r\n", dir() + "/folder.png", dir()},
+        {"no picture", "file://" + dir() + "/notes.png\r\n", dir() + "/notes.png", dir()},
+        {"several files", "file://" + a + "\r\nfile://" + b + "\r\n", a + " " + b, a + " " + dir()},
     };
     recording& boxes = record("tk_messageBox");
     for (const bad_case& c : cases) {
@@ -252,7 +248,7 @@ TEST_F(input, a_refused_size_shows_the_message_and_still_takes_the_path) {
     ASSERT_TRUE(title != box.end() && title + 1 != box.end());
     EXPECT_EQ(title[1], "error");
     EXPECT_EQ(field(), wide);
-    EXPECT_EQ(win().dir1, dir_.path + "/big");
+    EXPECT_EQ(win().dir1, dir() + "/big");
     EXPECT_EQ(photo(), before);
     EXPECT_TRUE(errors.calls.empty());
 }
