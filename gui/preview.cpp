@@ -46,6 +46,7 @@ void show(window& w, tk::photo photo, const preview_size& size) {
 
 // Hands an error to the interpreter's background error handler (stderr).
 void report_in_background(Tcl_Interp* ip, const std::exception& e) {
+    Tcl_ResetResult(ip);  // drops the trace of an inner failure; it is added once below
     Tcl_SetObjResult(ip, Tcl_NewStringObj(e.what(), -1));
     if (auto* tcl_error = dynamic_cast<const tk::error*>(&e))
         Tcl_AddErrorInfo(ip, ("\n    (inner Tcl error)\n" + tcl_error->trace).c_str());

@@ -70,7 +70,7 @@ protected:
                     "{c} {lmap i [$c find all] {expr {[$c type $i] eq {line} ? [list line {*}[$c coords $i]] : [$c type $i]}}}",
                     canvas()});
     }
-    std::string line_coords(int x, int sh) const {
+    std::string line_coords(long long x, int sh) const {
         return "image {line " + std::to_string(x) + ".0 0.0 " + std::to_string(x) + ".0 " + std::to_string(sh) + ".0}";
     }
     std::vector<std::string> message_words(const std::string& message) const {
@@ -180,9 +180,11 @@ TEST_F(preview, marker_stands_at_the_scaled_front_width_plus_two) {
     struct {
         std::size_t width, height;
         const char* typed;
-        int x, sh;
+        long long x;
+        int sh;
     } cases[] = {
         {200, 100, "50", 102, 200}, {200, 100, "0", 2, 200},    {200, 100, "-10", -18, 200},
+        {200, 100, "-99999999999", -4294967294LL, 200},  // clamped to the smallest int
         {200, 100, "200", 402, 200}, {200, 100, " +5_0 ", 102, 200}, {1000, 100, "50", 22, 40},
         {97, 50, "50", 207, 206},
     };
