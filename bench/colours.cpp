@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "child.h"
 #include "fixed_octree.h"
 #include "png_write.h"
 #include "quantize.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr std::size_t width = 4096;
 constexpr std::size_t height = 255;
+constexpr std::size_t large_side = 4096;
 constexpr int runs = 5;
 
 // 0 up to 255 and back down over `period` steps.
@@ -33,7 +35,7 @@ std::uint8_t clamp8(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 2
 
 // Smooth gradients with noise; alpha ramps up at the left edge and waves in
 // a band of rows, as soft edges and translucent parts of a photo cut-out.
-picture::image photo_like() {
+picture::image photo_like(std::size_t width, std::size_t height) {
     picture::image img{width, height, {}};
     img.rgba.reserve(width * height * 4);
     std::uint32_t state = 2024;
@@ -48,7 +50,7 @@ picture::image photo_like() {
             const int b = (wave(x * y / 64 + x, 2600) + 2 * wave(y + x / 8, 400)) / 3 + noise() / 2;
             int a = 255;
             if (x < 512) a = static_cast<int>(x / 2);
-            if (y >= 100 && y < 140) a = std::min(a, wave(x, 96)) + noise() / 4;
+            if (y % 255 >= 100 && y % 255 < 140) a = std::min(a, wave(x, 96)) + noise() / 4;
             img.rgba.insert(img.rgba.end(), {clamp8(r), clamp8(g), clamp8(b), clamp8(a)});
         }
     }
@@ -68,7 +70,8 @@ std::size_t distinct_colours(const picture::image& img) {
     std::vector<std::uint32_t> c(img.rgba.size() / 4);
     for (std::size_t i = 0; i < c.size(); ++i) {
         const std::uint8_t* p = &img.rgba[4 * i];
-        c[i] = std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+        c[i] =
+            std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
     }
     std::sort(c.begin(), c.end());
     return static_cast<std::size_t>(std::unique(c.begin(), c.end()) - c.begin());
@@ -83,7 +86,7 @@ void report(const char* name, const picture::image& in, F&& reduce) {
         const double took = best_seconds(1, [&] { reduce(out); });
         if (i == 0 || took < seconds) seconds = took;
     }
-    std::printf("  %-34s %8.4f s   MSE %8.2f   %zu colours\n", name, seconds,
+    std::printf("  %-34s %7.4f s   MSE %7.2f   %zu colours\n", name, seconds,
                 mean_squared_error(out, in), distinct_colours(out));
 }
 
@@ -100,7 +103,9 @@ std::string python_with_pillow() {
 void report_pillow(const std::string& folder, const picture::image& in) {
     const std::string python = python_with_pillow();
     if (python.empty()) {
-        std::printf("  Pillow: skipped, python3 -c \"import PIL\" fails (install python3-pil to compare)\n");
+        std::printf(
+            "  Pillow: skipped, python3 -c \"import PIL\" fails (install python3-pil to "
+            "compare)\n");
         return;
     }
     std::vector<testsupport::rgba> px(in.rgba.size() / 4);
@@ -126,23 +131,42 @@ void report_pillow(const std::string& folder, const picture::image& in) {
         std::printf("  Pillow: no figures, the script said: %s\n", line);
         return;
     }
-    std::printf("  %-34s %8.4f s   MSE %8.2f   %zu colours\n", "Pillow quantize(255, method=2)", seconds,
-                mse, colours);
+    std::printf("  %-34s %7.4f s   MSE %7.2f   %zu colours\n", "Pillow quantize(255, method=2)",
+                seconds, mse, colours);
+}
+
+// A photo as big as a camera's: the reduction runs before any size limit.
+void report_large() {
+    picture::image img = photo_like(large_side, large_side);
+    const child_report r = in_child([&] { plinthcast::quantize(img, 255); });
+    if (!r.error.empty()) {
+        std::printf("  the same kind of picture at %zu x %zu: the reduction failed: %s\n",
+                    large_side, large_side, r.error.c_str());
+        return;
+    }
+    std::printf(
+        "  the same kind of picture at %zu x %zu (%.0f MB of pixels): plinthcast::quantize %.3f s,"
+        " peak memory beyond the picture %.1f MB\n",
+        large_side, large_side, static_cast<double>(img.rgba.size()) / 1e6, r.seconds,
+        r.peak_bytes / 1e6);
 }
 
 }  // namespace
 
 void colour_figures(const std::string& folder) {
-    const picture::image in = photo_like();
-    std::printf("colour reduction: %zu x %zu photo-like picture, %zu colours, to 255 colours\n", width,
-                height, distinct_colours(in));
+    const picture::image in = photo_like(width, height);
+    std::printf(
+        "colour reduction: %zu x %zu photo-like picture, %zu colours, to 255 colours\n"
+        "  (MSE: mean squared error over all four channels of the result against the picture;"
+        " times: best of %d)\n",
+        width, height, distinct_colours(in), runs);
     report("plinthcast::quantize", in, [](picture::image& img) { plinthcast::quantize(img, 255); });
     report("fixed-cube octree (reference)", in,
            [](picture::image& img) { fixed_octree_quantize(img, 255); });
     report_pillow(folder, in);
-    std::printf("  targets: our MSE below Pillow's, our time no more than Pillow's"
-                " (times: best of %d)\n",
-                runs);
+    report_large();
+    std::printf(
+        "  targets: our MSE below Pillow's and the fixed cube's, our time no more than either\n");
 }
 
 }  // namespace bench

@@ -2,7 +2,6 @@
 // mainfunc in forked children (so that each peak memory is the call's own),
 // beside a plain write of the same number of bytes in the same folder.
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,12 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "bench.h"
+#include "child.h"
 #include "plinthcast.h"
 #include "png_write.h"
 
@@ -42,63 +41,6 @@ std::string grouped(std::uint64_t n) {
     return s;
 }
 
-// Peak resident memory of this process so far, in kB.
-long peak_kb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
-}
-
-struct child_report {
-    double seconds = 0;
-    long peak_before_kb = 0;
-    long peak_after_kb = 0;
-    char error[400] = {};
-};
-
-template <class F>
-child_report in_child(F&& f) {
-    int fds[2];
-    if (::pipe(fds) != 0) fail("cannot make a pipe");
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) fail("cannot fork");
-    if (pid == 0) {
-        ::close(fds[0]);
-        child_report r;
-        r.peak_before_kb = peak_kb();
-        try {
-            r.seconds = best_seconds(1, f);
-        } catch (const std::exception& e) {
-            std::snprintf(r.error, sizeof r.error, "%s", e.what());
-        }
-        r.peak_after_kb = peak_kb();
-        const bool sent = ::write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
-    child_report r;
-    std::size_t got = 0;
-    while (got < sizeof r) {
-        const ssize_t n = ::read(fds[0], reinterpret_cast<char*>(&r) + got, sizeof r - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (got != sizeof r) {
-        r = child_report{};
-        std::snprintf(r.error, sizeof r.error, "the child process ended without a report (status %d)",
-                      status);
-    }
-    return r;
-}
-
 void write_plain(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) fail("cannot open '" + path + "'");
@@ -121,7 +63,8 @@ std::vector<testsupport::rgba> opaque_stripes() {
     for (std::size_t y = 0; y < side; ++y) {
         for (std::size_t x = 0; x < side; ++x) {
             const auto i = static_cast<std::uint8_t>((x + 3 * y) % 255);
-            px.push_back({i, static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i), 255});
+            px.push_back(
+                {i, static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i), 255});
         }
     }
     return px;
@@ -135,8 +78,9 @@ void conversion_figures(const std::string& folder) {
     const std::string plainpath = folder + "/plain.bin";
     testsupport::write_png(picpath, side, side, opaque_stripes());
 
-    std::printf("conversion: %zu x %zu opaque picture, 255 colours, depth %d: %s voxels, a %s-byte file\n",
-                side, side, depth, grouped(voxels).c_str(), grouped(file_bytes).c_str());
+    std::printf(
+        "conversion: %zu x %zu opaque picture, 255 colours, depth %d: %s voxels, a %s-byte file\n",
+        side, side, depth, grouped(voxels).c_str(), grouped(file_bytes).c_str());
     double plain = 0;
     {
         const std::vector<std::uint8_t> bytes(file_bytes, 0x5a);
@@ -146,36 +90,38 @@ void conversion_figures(const std::string& folder) {
         });
         std::filesystem::remove(plainpath);
     }
-    std::printf("  plain write of %s bytes            %7.3f s\n", grouped(file_bytes).c_str(), plain);
+    const std::string plain_name = "plain write of " + grouped(file_bytes) + " bytes";
+    std::printf("  %-34s %7.3f s\n", plain_name.c_str(), plain);
 
     for (const bool removehide : {false, true}) {
         double best = 0;
-        long peak = 0;
+        double peak_bytes = 0;
         std::string error;
         for (int i = 0; i < runs && error.empty(); ++i) {
             std::filesystem::remove(voxpath);
             const child_report r =
                 in_child([&] { plinthcast::mainfunc(picpath, voxpath, 0, depth, removehide); });
-            if (r.error[0] != '\0') error = r.error;
+            error = r.error;
             if (i == 0 || r.seconds < best) best = r.seconds;
-            peak = std::max(peak, r.peak_after_kb - r.peak_before_kb);
+            peak_bytes = std::max(peak_bytes, r.peak_bytes);
         }
-        const char* name = removehide ? "on " : "off";
+        const char* name = removehide ? "mainfunc, removehide on" : "mainfunc, removehide off";
         if (!error.empty()) {
-            std::printf("  mainfunc, removehide %s: no figure, the conversion failed: %s\n", name,
-                        error.c_str());
+            std::printf("  %-34s no figures, the conversion failed: %s\n", name, error.c_str());
             continue;
         }
-        const double peak_bytes = static_cast<double>(peak) * 1024;
-        std::printf("  mainfunc, removehide %s                %7.3f s  = %.2f x the write"
-                    "   peak memory %.1f MB = %.2f x the largest output   (file %s bytes)\n",
-                    name, best, best / plain, peak_bytes / 1e6, peak_bytes / static_cast<double>(file_bytes),
-                    grouped(std::filesystem::file_size(voxpath)).c_str());
+        std::printf(
+            "  %-34s %7.3f s = %.2f x the write   peak memory %5.1f MB = %.2f x the largest file"
+            "   (this file: %s bytes)\n",
+            name, best, best / plain, peak_bytes / 1e6,
+            peak_bytes / static_cast<double>(file_bytes),
+            grouped(std::filesystem::file_size(voxpath)).c_str());
     }
-    std::printf("  targets: conversion within 2 x the plain write, peak memory under 3 x the output\n"
-                "  (peak memory: VmHWM of a forked child after the call, less its VmHWM before;"
-                " times: best of %d)\n",
-                runs);
+    std::printf(
+        "  targets: conversion within 2 x the plain write, peak memory under 3 x the output\n"
+        "  (peak memory: VmHWM of a forked child after the call, less its resident memory before;"
+        " times: best of %d)\n",
+        runs);
 }
 
 }  // namespace bench

@@ -46,7 +46,8 @@ void fixed_octree_quantize(picture::image& img, int max_colors) {
     // Every cell's colour comes from its node at this level (levels: the cell itself).
     std::vector<int> level_of(cells, levels);
     std::size_t leaves = used.size();
-    for (int level = levels - 1; level >= 0 && leaves > static_cast<std::size_t>(max_colors); --level) {
+    for (int level = levels - 1; level >= 0 && leaves > static_cast<std::size_t>(max_colors);
+         --level) {
         const int shift = 4 * (levels - level);
         struct node {
             std::uint64_t count;

@@ -14,10 +14,12 @@ namespace {
 struct scratch_folder {
     std::string path;
     scratch_folder() {
-        std::string name = (std::filesystem::temp_directory_path() / "plinthcast-bench-XXXXXX").string();
+        std::string name =
+            (std::filesystem::temp_directory_path() / "plinthcast-bench-XXXXXX").string();
         if (::mkdtemp(name.data()) == nullptr) {
-            throw std::filesystem::filesystem_error("cannot make a scratch folder", name,
-                                                    std::error_code(errno, std::generic_category()));
+            throw std::filesystem::filesystem_error(
+                "cannot make a scratch folder", name,
+                std::error_code(errno, std::generic_category()));
         }
         path = name;
     }

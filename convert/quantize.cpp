@@ -89,10 +89,17 @@ void quantize(picture::image& img, int max_colors) {
 
     const int shift = 32 - 4 * table.level();
     if (table.level() > cell_table::direct_level) {
+        std::uint32_t last_in = 0;
+        std::array<std::uint8_t, 4> last_out{};
         for (std::size_t i = 0; i < rgba.size(); i += 4) {
             std::uint8_t* p = rgba.data() + i;
-            const std::array<std::uint8_t, 4>& c = colour[table.find(channel_bits(p) >> shift)];
-            std::copy(c.begin(), c.end(), p);
+            // A run of one colour needs one search.
+            const std::uint32_t in = packed(p);
+            if (i == 0 || in != last_in) {
+                last_in = in;
+                last_out = colour[table.find(channel_bits(p) >> shift)];
+            }
+            std::copy(last_out.begin(), last_out.end(), p);
         }
         return;
     }

@@ -6,7 +6,7 @@ namespace plinthcast {
 namespace {
 
 // Enough for fine detail; small enough that merging them stays quick.
-constexpr std::size_t max_cells = std::size_t{1} << 14;
+constexpr std::size_t max_cells = std::size_t{1} << 13;
 
 void count_into(colour_cell& c, const std::uint8_t* pixel) {
     c.count += 1;
@@ -30,9 +30,15 @@ cell_table::cell_table(std::size_t pixels) : capacity_(std::min(pixels, max_cell
 
 void cell_table::add(std::span<const std::uint8_t> rgba) {
     std::size_t i = 0;
+    colour_cell* cell = nullptr;
     for (; i < rgba.size() && level_ > direct_level; i += 4) {
         const std::uint8_t* p = rgba.data() + i;
-        count_into(hashed(channel_bits(p) >> (32 - 4 * level_), p), p);
+        // A run of one colour needs one search (the cell stays in place
+        // until the next search).
+        if (cell == nullptr || !std::equal(p, p + 4, p - 4)) {
+            cell = &hashed(channel_bits(p) >> (32 - 4 * level_), p);
+        }
+        count_into(*cell, p);
     }
     // The loop that most pixels of a photo take, kept to locals: stores into
     // the cells cannot then be taken to change the table itself.
@@ -44,7 +50,8 @@ void cell_table::add(std::span<const std::uint8_t> rgba) {
         const std::uint8_t b = rgba[i + 2];
         const std::uint8_t a = rgba[i + 3];
         colour_cell& c = cells[(spread_bits[r] << 3 | spread_bits[g] << 2 | spread_bits[b] << 1 |
-                                spread_bits[a]) >> shift];
+                                spread_bits[a]) >>
+                               shift];
         c.count += 1;
         c.sum[0] += r;
         c.sum[1] += g;
@@ -60,13 +67,8 @@ std::size_t cell_table::slot(std::uint32_t code) const {
 }
 
 colour_cell& cell_table::hashed(std::uint32_t code, const std::uint8_t* pixel) {
-    // Neighbouring pixels often share a cell: skip the search then.
-    if (!cells_.empty() && cells_[last_].code == code) return cells_[last_];
     const std::size_t s = slot(code);
-    if (slots_[s] != 0) {
-        last_ = index_at(s);
-        return cells_[last_];
-    }
+    if (slots_[s] != 0) return cells_[index_at(s)];
     if (cells_.size() == capacity_) {
         coarsen();
         const std::uint32_t coarser = channel_bits(pixel) >> (32 - 4 * level_);
@@ -74,8 +76,7 @@ colour_cell& cell_table::hashed(std::uint32_t code, const std::uint8_t* pixel) {
     }
     cells_.push_back(colour_cell{code});
     slots_[s] = std::uint64_t{code} << 32 | cells_.size();
-    last_ = cells_.size() - 1;
-    return cells_[last_];
+    return cells_.back();
 }
 
 // One level up: cells that share a parent become one. Repeated until the
@@ -85,8 +86,8 @@ void cell_table::coarsen() {
     do {
         std::vector<colour_cell> old;
         old.swap(cells_);
+        cells_.reserve(capacity_);
         std::fill(slots_.begin(), slots_.end(), 0);
-        last_ = 0;
         --level_;
         if (level_ <= direct_level) {
             direct_.assign(std::size_t{1} << (4 * level_), colour_cell{});
@@ -109,11 +110,12 @@ void cell_table::coarsen() {
 
 void cell_table::finish() {
     if (level_ > direct_level) return;
-    const auto used = static_cast<std::size_t>(
-        std::count_if(direct_.begin(), direct_.end(), [](const colour_cell& c) { return c.count != 0; }));
+    const auto used = static_cast<std::size_t>(std::count_if(
+        direct_.begin(), direct_.end(), [](const colour_cell& c) { return c.count != 0; }));
     if (used > capacity_ && level_ > min_cell_level) {
         std::vector<colour_cell> coarser(direct_.size() / 16);
-        for (std::size_t code = 0; code < direct_.size(); ++code) add_into(coarser[code >> 4], direct_[code]);
+        for (std::size_t code = 0; code < direct_.size(); ++code)
+            add_into(coarser[code >> 4], direct_[code]);
         direct_.swap(coarser);
         --level_;
     }

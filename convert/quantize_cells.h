@@ -62,13 +62,12 @@ private:
     colour_cell& hashed(std::uint32_t code, const std::uint8_t* pixel);
     void coarsen();
 
-    std::size_t capacity_;              // cells held before coarsening
+    std::size_t capacity_;  // cells held before coarsening
     int level_ = 8;
     std::vector<std::uint64_t> slots_;  // code << 32 | index in cells_ + 1; 0 for a free slot
     int slot_bits_ = 0;
     std::vector<colour_cell> cells_;
-    std::size_t last_ = 0;              // the cell found last
-    std::vector<colour_cell> direct_;   // from direct_level up: indexed by code
+    std::vector<colour_cell> direct_;  // from direct_level up: indexed by code
     std::vector<std::uint32_t> index_of_code_;
 };
 

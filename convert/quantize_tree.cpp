@@ -19,9 +19,9 @@ struct node {
     colour_cell cell;  // sums over the whole subtree; the code only for cells
     std::uint32_t parent = none;
     std::array<std::uint32_t, 2> child{none, none};
-    int depth = -1;          // branches: bits the two sides share below the solid-line bit
-    int open_children = 0;   // branch children that are not yet one colour
-    std::int64_t cost = 0;   // squared error added by making the branch one colour
+    int depth = -1;         // branches: bits the two sides share below the solid-line bit
+    int open_children = 0;  // branch children that are not yet one colour
+    std::int64_t cost = 0;  // squared error added by making the branch one colour
     bool merged = false;
 };
 
@@ -96,13 +96,17 @@ void build_tree(std::vector<node>& nodes, const std::vector<std::uint64_t>& sort
 }
 
 // Branches deepest first, so that every child comes before its parent.
-std::vector<std::uint32_t> deepest_first(const std::vector<node>& nodes, std::size_t cells, int bits) {
+std::vector<std::uint32_t> deepest_first(const std::vector<node>& nodes, std::size_t cells,
+                                         int bits) {
     std::vector<std::vector<std::uint32_t>> by_depth(static_cast<std::size_t>(bits));
     for (std::size_t i = cells; i < nodes.size(); ++i) {
-        if (nodes[i].depth >= 0) by_depth[static_cast<std::size_t>(nodes[i].depth)].push_back(static_cast<std::uint32_t>(i));
+        if (nodes[i].depth >= 0)
+            by_depth[static_cast<std::size_t>(nodes[i].depth)].push_back(
+                static_cast<std::uint32_t>(i));
     }
     std::vector<std::uint32_t> order;
-    for (std::size_t d = by_depth.size(); d-- > 0;) order.insert(order.end(), by_depth[d].begin(), by_depth[d].end());
+    for (std::size_t d = by_depth.size(); d-- > 0;)
+        order.insert(order.end(), by_depth[d].begin(), by_depth[d].end());
     return order;
 }
 
@@ -118,15 +122,16 @@ std::vector<std::array<std::uint8_t, 4>> merge_cells(const std::vector<colour_ce
     // then follows the channel bits: the side becomes the key's top bit.
     const int bits = 4 * level;
     auto key = [&](const colour_cell& c) {
-        const std::uint64_t alpha_top = (c.code >> (bits - 4) & 1) | (c.code >> (bits - 8) & 1) |
-                                        (c.code >> (bits - 12) & 1);
+        const std::uint64_t alpha_top =
+            (c.code >> (bits - 4) & 1) | (c.code >> (bits - 8) & 1) | (c.code >> (bits - 12) & 1);
         return alpha_top << bits | c.code;
     };
     std::vector<std::uint64_t> keys(cells.size());
     for (std::size_t k = 0; k < cells.size(); ++k) keys[k] = key(cells[k]);
     std::vector<std::uint32_t> order(cells.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
     std::vector<std::uint64_t> sorted_keys(cells.size());
     std::vector<node> nodes(cells.empty() ? 0 : 2 * cells.size() - 1);
     for (std::size_t k = 0; k < order.size(); ++k) {

@@ -1,5 +1,9 @@
-// The colour tree: cells of colour space with their pixel sums, merged along a
-// tree on the channel bits until few enough remain, cheapest added error first.
+// The colour tree: the 16-way tree on the channel bits (one bit of each of red,
+// green, blue and alpha per level), below a first split on the solid line.
+// Its nodes' splits are taken one channel bit at a time, so that every merge
+// removes one colour: the tree is binary over the interleaved bits, and only
+// the branches where cells part are kept. Cells with their pixel sums are
+// merged along it, cheapest added squared error first, until few enough remain.
 #pragma once
 
 #include <array>
@@ -10,8 +14,8 @@ namespace plinthcast {
 
 // A cell of the tree at one level with the pixels that fall into it.
 struct colour_cell {
-    std::uint32_t code = 0;  // the top 4 * level channel bits (see channel_bits)
-    std::uint32_t count = 0;  // pictures hold fewer than 2^32 pixels
+    std::uint32_t code = 0;              // the top 4 * level channel bits (see channel_bits)
+    std::uint32_t count = 0;             // pictures hold fewer than 2^32 pixels
     std::array<std::uint64_t, 4> sum{};  // red, green, blue, alpha
 };
 

@@ -48,26 +48,29 @@ picture::image noisy(std::size_t width, std::size_t height, int noise) {
                 v += next() % (2 * noise + 1) - noise;
                 return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
             };
-            px.push_back({ch(static_cast<int>(255 * x / width)), ch(static_cast<int>(255 * y / height)),
-                          ch(static_cast<int>((x + y) % 256)), ch(static_cast<int>((x * 7) % 256))});
+            px.push_back(
+                {ch(static_cast<int>(255 * x / width)), ch(static_cast<int>(255 * y / height)),
+                 ch(static_cast<int>((x + y) % 256)), ch(static_cast<int>((x * 7) % 256))});
         }
     }
     return make(width, height, px);
 }
 
 TEST(QuantizeTransparent, AlphaZeroPixelsTakeTheColourOfTheFirstOne) {
-    picture::image img = make(5, 1, {{10, 20, 30, 255}, {1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 1},
-                                     {200, 100, 50, 0}});
+    picture::image img = make(
+        5, 1, {{10, 20, 30, 255}, {1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 1}, {200, 100, 50, 0}});
     plinthcast::quantize(img);
-    EXPECT_EQ(img.rgba, make(5, 1, {{10, 20, 30, 255}, {1, 2, 3, 0}, {1, 2, 3, 0}, {7, 8, 9, 1},
-                                    {1, 2, 3, 0}})
-                            .rgba);
+    EXPECT_EQ(
+        img.rgba,
+        make(5, 1, {{10, 20, 30, 255}, {1, 2, 3, 0}, {1, 2, 3, 0}, {7, 8, 9, 1}, {1, 2, 3, 0}})
+            .rgba);
 }
 
 TEST(QuantizeExact, PicturesWithFewColoursKeepEveryPixel) {
     std::vector<colour> greys;
     std::vector<colour> alphas;
-    for (int v = 0; v < 255; ++v) greys.push_back({std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255});
+    for (int v = 0; v < 255; ++v)
+        greys.push_back({std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255});
     for (int a = 1; a < 256; ++a) alphas.push_back({9, 9, 9, std::uint8_t(a)});
     // The 255 greys again, mixed with repeats, so that runs and revisits both occur.
     std::vector<colour> mixed;
@@ -101,15 +104,35 @@ struct reduction_case {
 
 std::vector<reduction_case> reduction_cases() {
     std::vector<colour> ramp;
-    for (int v = 0; v < 256; ++v) ramp.push_back({std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255});
+    for (int v = 0; v < 256; ++v)
+        ramp.push_back({std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255});
     // Alpha 31 and 32 side by side with the same red, green and blue: the
     // closest pairs of the picture, which must still not be merged.
     std::vector<colour> line;
     for (int i = 0; i < 400; ++i) {
         line.push_back({std::uint8_t(i % 200), 7, 7, std::uint8_t(i < 200 ? 31 : 32)});
     }
+    // Colours close together, too many to count exactly: the cells coarsen
+    // while they are still searched by code.
+    std::uint32_t state = 99;
+    std::vector<colour> narrow;
+    for (int i = 0; i < 200 * 200; ++i) {
+        state = state * 1664525u + 1013904223u;
+        narrow.push_back({std::uint8_t(100 + (state >> 8) % 40),
+                          std::uint8_t(100 + (state >> 16) % 40),
+                          std::uint8_t(100 + (state >> 24) % 40), 255});
+    }
+    // Each pixel three times over: runs of one colour.
+    const picture::image base = noisy(97, 61, 12);
+    picture::image runs{3 * base.width, base.height, {}};
+    for (std::size_t i = 0; i < pixel_count(base); ++i) {
+        for (int k = 0; k < 3; ++k)
+            runs.rgba.insert(runs.rgba.end(), &base.rgba[4 * i], &base.rgba[4 * i + 4]);
+    }
     return {
         {"noisy", noisy(97, 61, 12), 255},
+        {"runs of one colour", runs, 255},
+        {"narrow range, coarsened", make(200, 200, narrow), 255},
         {"noisy, 16 colours", noisy(97, 61, 12), 16},
         {"grey ramp", make(16, 16, ramp), 255},
         {"either side of the solid line", make(20, 20, line), 255},
@@ -132,16 +155,14 @@ TEST(QuantizeReduce, AtMostTheLimitAndTheSameEachTime) {
 // The picture as the reduction sees it: alpha-0 pixels with the red, green
 // and blue of the first of them.
 picture::image with_invisible_unified(picture::image img) {
-    const colour* first = nullptr;
-    colour keep{};
+    bool seen = false;
+    colour first{};
     for (std::size_t i = 0; i < pixel_count(img); ++i) {
         std::uint8_t* p = &img.rgba[4 * i];
         if (p[3] != 0) continue;
-        if (first == nullptr) {
-            keep = at(img, i);
-            first = &keep;
-        }
-        std::copy(keep.begin(), keep.begin() + 3, p);
+        if (!seen) first = at(img, i);
+        seen = true;
+        std::copy(first.begin(), first.begin() + 3, p);
     }
     return img;
 }
@@ -184,7 +205,8 @@ TEST(QuantizeReduce, EachColourIsTheRoundedMeanOfOneSideOnly) {
 // not the fine steps a fixed cube would drop.
 TEST(QuantizeReduce, GreyRampLosesOnlyOneStep) {
     std::vector<colour> ramp;
-    for (int v = 0; v < 256; ++v) ramp.push_back({std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255});
+    for (int v = 0; v < 256; ++v)
+        ramp.push_back({std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255});
     picture::image img = make(256, 1, ramp);
     plinthcast::quantize(img);
     EXPECT_EQ(colours_of(img).size(), 255u);
