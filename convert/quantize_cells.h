@@ -33,7 +33,7 @@ inline std::uint32_t channel_bits(const std::uint8_t* pixel) {
 }
 
 // Exact colours while they are few, one level coarser each time the cells
-// fill. From level 4 up the cells are indexed directly by their code.
+// fill. At direct_level and coarser the cells are indexed directly by code.
 class cell_table {
 public:
     explicit cell_table(std::size_t pixels);
@@ -53,7 +53,7 @@ public:
         return level_ <= direct_level ? index_of_code_[code] : index_at(slot(code));
     }
 
-    // From this level up the cells are indexed directly by their code.
+    // At this level and coarser the cells are indexed directly by their code.
     static constexpr int direct_level = 4;
 
 private:
@@ -67,7 +67,7 @@ private:
     std::vector<std::uint64_t> slots_;  // code << 32 | index in cells_ + 1; 0 for a free slot
     int slot_bits_ = 0;
     std::vector<colour_cell> cells_;
-    std::vector<colour_cell> direct_;  // from direct_level up: indexed by code
+    std::vector<colour_cell> direct_;  // at direct_level and coarser: indexed by code
     std::vector<std::uint32_t> index_of_code_;
 };
 
