@@ -44,17 +44,6 @@ void show(window& w, tk::photo photo, const preview_size& size) {
     register_drop_target(canvas);
 }
 
-// Hands an error to the interpreter's background error handler (stderr).
-void report_in_background(Tcl_Interp* ip, const std::exception& e) {
-    Tcl_ResetResult(ip);  // drops the trace of an inner failure; it is added once below
-    Tcl_SetObjResult(ip, Tcl_NewStringObj(e.what(), -1));
-    if (auto* tcl_error = dynamic_cast<const tk::error*>(&e))
-        Tcl_AddErrorInfo(ip, ("\n    (inner Tcl error)\n" + tcl_error->trace).c_str());
-    Tcl_AddErrorInfo(ip, "\n    (while marking the front width)");
-    Tcl_BackgroundException(ip, TCL_ERROR);
-    Tcl_ResetResult(ip);
-}
-
 void mark_front_width(window& w) {
     std::optional<preview_size> size = reload1(w);
     if (!size) throw std::runtime_error("the preview was refused, so no front width is marked");
@@ -101,14 +90,6 @@ std::optional<preview_size> reload1(window& w) {
 
 void reloadfunc1(window& w, const event&) { reload1(w); }
 
-void setwidth1(window& w, const event&) {
-    // An error returned from this widget's own binding would stop the key
-    // before the entry's class binding sees it; the key must go through.
-    try {
-        mark_front_width(w);
-    } catch (const std::exception& e) {
-        report_in_background(w.ip, e);
-    }
-}
+void setwidth1(window& w, const event&) { mark_front_width(w); }
 
 }  // namespace gui

@@ -14,6 +14,7 @@
 #include "events.h"
 #include "picture.h"
 #include "picture_input.h"
+#include "plinthcast.h"
 #include "preview.h"
 
 namespace gui {
@@ -56,9 +57,18 @@ interp bgerror {} ::plinthcast_bgerror
 
 using handler = void (*)(window&, const event&);
 
+// A handler's error is reported and the binding still ends normally: an error
+// returned from a widget's own binding would skip its class binding, so a key
+// would never reach the width field and a pressed button would not sink.
 void create_handler(window& w, const char* name, handler fn) {
-    tk::create_command(w.ip, name, [&w, fn](const std::vector<std::string>& args) {
-        fn(w, event_from(args));
+    tk::create_command(w.ip, name, [&w, fn, name](const std::vector<std::string>& args) {
+        try {
+            fn(w, event_from(args));
+        } catch (const plinthcast::oversize&) {
+            throw;  // ends the program at the command boundary
+        } catch (const std::exception& e) {
+            tk::report_background(w.ip, e, std::string("in the handler ") + name);
+        }
         return std::string();
     });
 }

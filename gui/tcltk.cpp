@@ -56,6 +56,16 @@ void delete_command(ClientData data) { delete static_cast<command*>(data); }
 
 }  // namespace
 
+void report_background(Tcl_Interp* ip, const std::exception& e, const std::string& context) {
+    Tcl_ResetResult(ip);  // drops the trace of an inner failure; it is added once below
+    Tcl_SetObjResult(ip, Tcl_NewStringObj(e.what(), -1));
+    if (auto* tcl_error = dynamic_cast<const error*>(&e))
+        Tcl_AddErrorInfo(ip, ("\n    (inner Tcl error)\n" + tcl_error->trace).c_str());
+    Tcl_AddErrorInfo(ip, ("\n    (" + context + ")").c_str());
+    Tcl_BackgroundException(ip, TCL_ERROR);
+    Tcl_ResetResult(ip);
+}
+
 obj::obj(std::string_view text) : obj(Tcl_NewStringObj(text.data(), static_cast<int>(text.size()))) {}
 
 std::string obj::str() const {

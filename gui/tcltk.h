@@ -103,6 +103,10 @@ using command = std::function<std::string(const std::vector<std::string>& args)>
 // process with exit status 1 and no message.
 void create_command(Tcl_Interp* ip, const std::string& name, command fn);
 
+// Hands `e` to the interpreter's background error handler (the standard error
+// stream), adding `context` to its trace, and leaves the result empty.
+void report_background(Tcl_Interp* ip, const std::exception& e, const std::string& context);
+
 // A photo image, deleted with its owner.
 class photo {
 public:

@@ -186,6 +186,18 @@ TEST_F(startup, handler_error_goes_to_stderr_without_a_dialog) {
     EXPECT_EQ(reload.calls.size(), 1u);
 }
 
+// A real handler that fails still lets the widget's class binding run: the
+// pressed button sinks as usual and the error goes to stderr.
+TEST_F(startup, a_failing_handler_does_not_stop_the_class_binding) {
+    testing::internal::CaptureStderr();
+    press(win().btnreload1, false);  // the path field is empty: no picture to open
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("reloadfunc1"), std::string::npos) << err;
+    EXPECT_EQ(win().btnreload1.call({"cget", "-relief"}), "sunken");
+    tcl({"event", "generate", win().btnreload1.path, "<ButtonRelease-1>"});
+    tcl({"update"});
+}
+
 // The engine's size refusal ends the program with status 1 and says nothing.
 TEST_F(startup, oversize_from_a_handler_ends_the_process_with_status_1) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
