@@ -19,9 +19,10 @@ struct node {
     colour_cell cell;  // sums over the whole subtree; the code only for cells
     std::uint32_t parent = none;
     std::array<std::uint32_t, 2> child{none, none};
-    int depth = -1;         // branches: bits the two sides share below the solid-line bit
-    int open_children = 0;  // branch children that are not yet one colour
-    std::int64_t cost = 0;  // squared error added by making the branch one colour
+    int depth = -1;          // branches: bits the two sides share below the solid-line bit
+    int open_children = 0;   // branch children that are not yet one colour
+    std::uint64_t term = 0;  // mean_term of the cell
+    std::int64_t cost = 0;   // squared error added by making the branch one colour
     bool merged = false;
 };
 
@@ -98,15 +99,24 @@ void build_tree(std::vector<node>& nodes, const std::vector<std::uint64_t>& sort
 // Branches deepest first, so that every child comes before its parent.
 std::vector<std::uint32_t> deepest_first(const std::vector<node>& nodes, std::size_t cells,
                                          int bits) {
-    std::vector<std::vector<std::uint32_t>> by_depth(static_cast<std::size_t>(bits));
+    // Counting sort on the depth, deepest bucket first.
+    std::vector<std::size_t> start(static_cast<std::size_t>(bits) + 1);
     for (std::size_t i = cells; i < nodes.size(); ++i) {
-        if (nodes[i].depth >= 0)
-            by_depth[static_cast<std::size_t>(nodes[i].depth)].push_back(
-                static_cast<std::uint32_t>(i));
+        if (nodes[i].depth >= 0) ++start[static_cast<std::size_t>(bits - nodes[i].depth)];
     }
-    std::vector<std::uint32_t> order;
-    for (std::size_t d = by_depth.size(); d-- > 0;)
-        order.insert(order.end(), by_depth[d].begin(), by_depth[d].end());
+    std::size_t total = 0;
+    for (std::size_t& s : start) {
+        const std::size_t n = s;
+        s = total;
+        total += n;
+    }
+    std::vector<std::uint32_t> order(total);
+    for (std::size_t i = cells; i < nodes.size(); ++i) {
+        if (nodes[i].depth >= 0) {
+            order[start[static_cast<std::size_t>(bits - nodes[i].depth)]++] =
+                static_cast<std::uint32_t>(i);
+        }
+    }
     return order;
 }
 
@@ -137,6 +147,7 @@ std::vector<std::array<std::uint8_t, 4>> merge_cells(const std::vector<colour_ce
     for (std::size_t k = 0; k < order.size(); ++k) {
         sorted_keys[k] = keys[order[k]];
         nodes[k].cell = cells[order[k]];
+        nodes[k].term = mean_term(nodes[k].cell);
     }
     build_tree(nodes, sorted_keys, bits);
     const std::vector<std::uint32_t> branches = deepest_first(nodes, cells.size(), bits);
@@ -149,9 +160,10 @@ std::vector<std::array<std::uint8_t, 4>> merge_cells(const std::vector<colour_ce
         b.cell.count = l.cell.count + r.cell.count;
         for (int ch = 0; ch < 4; ++ch) b.cell.sum[ch] = l.cell.sum[ch] + r.cell.sum[ch];
         b.open_children = (l.depth >= 0) + (r.depth >= 0);
+        b.term = mean_term(b.cell);
         // Rounding each term down can leave a tiny negative where the true cost is 0.
-        const auto added = static_cast<std::int64_t>(mean_term(l.cell) + mean_term(r.cell)) -
-                           static_cast<std::int64_t>(mean_term(b.cell));
+        const auto added =
+            static_cast<std::int64_t>(l.term + r.term) - static_cast<std::int64_t>(b.term);
         b.cost = std::max<std::int64_t>(0, added);
         if (b.open_children == 0) ready.push({b.cost, i});
     }
