@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -87,31 +88,7 @@ void quantize(picture::image& img, int max_colors) {
     const std::vector<std::array<std::uint8_t, 4>> colour =
         merge_cells(table.cells(), table.level(), max_colors);
 
-    const int shift = 32 - 4 * table.level();
-    if (table.level() > cell_table::direct_level) {
-        std::uint32_t last_in = 0;
-        std::array<std::uint8_t, 4> last_out{};
-        for (std::size_t i = 0; i < rgba.size(); i += 4) {
-            std::uint8_t* p = rgba.data() + i;
-            // A run of one colour needs one search.
-            const std::uint32_t in = packed(p);
-            if (i == 0 || in != last_in) {
-                last_in = in;
-                last_out = colour[table.find(channel_bits(p) >> shift)];
-            }
-            std::copy(last_out.begin(), last_out.end(), p);
-        }
-        return;
-    }
-    // Coarse cells: one colour per code, straight from the code.
-    std::vector<std::array<std::uint8_t, 4>> by_code(std::size_t{1} << (4 * table.level()));
-    for (std::size_t k = 0; k < colour.size(); ++k) by_code[table.cells()[k].code] = colour[k];
-    const std::array<std::uint8_t, 4>* const lookup = by_code.data();
-    for (std::size_t i = 0; i < rgba.size(); i += 4) {
-        std::uint8_t* p = rgba.data() + i;
-        const std::array<std::uint8_t, 4> c = lookup[channel_bits(p) >> shift];
-        std::copy(c.begin(), c.end(), p);
-    }
+    table.paint(rgba, colour);
 }
 
 }  // namespace plinthcast

@@ -1,6 +1,7 @@
 #include "quantize_cells.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace plinthcast {
 namespace {
@@ -18,37 +19,64 @@ void add_into(colour_cell& into, const colour_cell& c) {
     for (int ch = 0; ch < 4; ++ch) into.sum[ch] += c.sum[ch];
 }
 
+// The four bytes of a colour as one word, to store as a pixel.
+std::uint32_t as_word(const std::array<std::uint8_t, 4>& c) {
+    std::uint32_t w;
+    std::memcpy(&w, c.data(), 4);
+    return w;
+}
+
 }  // namespace
 
 cell_table::cell_table(std::size_t pixels) : capacity_(std::min(pixels, max_cells)) {
     std::size_t n = 2;
     while (n < 2 * capacity_) n *= 2;
-    slots_.resize(n);
+    slot_code_.resize(n);
+    slot_index_.resize(n);
     while ((std::size_t{1} << slot_bits_) < n) ++slot_bits_;
     cells_.reserve(capacity_);
 }
 
 void cell_table::add(std::span<const std::uint8_t> rgba) {
+    const std::uint8_t* const data = rgba.data();
+    const std::size_t size = rgba.size();
     std::size_t i = 0;
     colour_cell* cell = nullptr;
-    for (; i < rgba.size() && level_ > direct_level; i += 4) {
-        const std::uint8_t* p = rgba.data() + i;
+    for (; i < size && level_ > blocked_level; i += 4) {
+        const std::uint8_t* p = data + i;
         // A run of one colour needs one search (the cell stays in place
         // until the next search).
         if (cell == nullptr || !std::equal(p, p + 4, p - 4)) {
-            cell = &hashed(channel_bits(p) >> (32 - 4 * level_), p);
+            cell = &this->cell(channel_bits(p) >> (32 - 4 * level_), p);
         }
         count_into(*cell, p);
     }
-    // The loop that most pixels of a photo take, kept to locals: stores into
-    // the cells cannot then be taken to change the table itself.
+    while (i < size && level_ == blocked_level) {
+        // Pixels whose cells exist, with the table in locals; a new cell
+        // may move the blocks or coarsen the table.
+        const std::uint16_t* const top = top_.data();
+        const std::uint16_t* const blocks = blocks_.data();
+        colour_cell* const cells = cells_.data();
+        for (; i < size; i += 4) {
+            const std::uint32_t code = channel_bits(data + i) >> (32 - 4 * blocked_level);
+            const std::uint32_t e = blocks[16 * top[code >> 4] + (code & 15)];
+            if (e == 0) break;
+            count_into(cells[e - 1], data + i);
+        }
+        if (i == size) break;
+        count_into(this->cell(channel_bits(data + i) >> (32 - 4 * blocked_level), data + i),
+                   data + i);
+        i += 4;
+    }
+    // The loop that most pixels of a large photo take, kept to locals: stores
+    // into the cells cannot then be taken to change the table itself.
     colour_cell* const cells = direct_.data();
     const int shift = 32 - 4 * level_;
-    for (; i < rgba.size(); i += 4) {
-        const std::uint8_t r = rgba[i];
-        const std::uint8_t g = rgba[i + 1];
-        const std::uint8_t b = rgba[i + 2];
-        const std::uint8_t a = rgba[i + 3];
+    for (; i < size; i += 4) {
+        const std::uint8_t r = data[i];
+        const std::uint8_t g = data[i + 1];
+        const std::uint8_t b = data[i + 2];
+        const std::uint8_t a = data[i + 3];
         colour_cell& c = cells[(spread_bits[r] << 3 | spread_bits[g] << 2 | spread_bits[b] << 1 |
                                 spread_bits[a]) >>
                                shift];
@@ -61,22 +89,69 @@ void cell_table::add(std::span<const std::uint8_t> rgba) {
 }
 
 std::size_t cell_table::slot(std::uint32_t code) const {
-    std::size_t s = static_cast<std::size_t>((code * 0x9E3779B97F4A7C15u) >> (64 - slot_bits_));
-    while (slots_[s] != 0 && (slots_[s] >> 32) != code) s = (s + 1) & (slots_.size() - 1);
+    std::size_t s = (code * 0x9E3779B1u) >> (32 - slot_bits_);
+    while (slot_index_[s] != 0 && slot_code_[s] != code) s = (s + 1) & (slot_index_.size() - 1);
     return s;
 }
 
-colour_cell& cell_table::hashed(std::uint32_t code, const std::uint8_t* pixel) {
+// The index of the cell with `code` in cells_, plus 1; 0 while it has none.
+std::uint32_t cell_table::index_of(std::uint32_t code) const {
+    if (level_ == blocked_level) return blocks_[16 * top_[code >> 4] + (code & 15)];
+    return slot_index_[slot(code)];
+}
+
+void cell_table::set_index(std::uint32_t code, std::uint32_t index) {
+    if (level_ == blocked_level) {
+        std::uint16_t& block = top_[code >> 4];
+        if (block == 0) {
+            block = static_cast<std::uint16_t>(blocks_.size() / 16);
+            blocks_.resize(blocks_.size() + 16);
+        }
+        blocks_[16 * block + (code & 15)] = static_cast<std::uint16_t>(index);
+        return;
+    }
     const std::size_t s = slot(code);
-    if (slots_[s] != 0) return cells_[index_at(s)];
+    slot_code_[s] = code;
+    slot_index_[s] = index;
+}
+
+// The cell that counts `pixel`, whose code at level() is `code`; the cells
+// coarsen first when a new one would not fit.
+colour_cell& cell_table::cell(std::uint32_t code, const std::uint8_t* pixel) {
+    const std::uint32_t e = index_of(code);
+    if (e != 0) return cells_[e - 1];
     if (cells_.size() == capacity_) {
         coarsen();
         const std::uint32_t coarser = channel_bits(pixel) >> (32 - 4 * level_);
-        return level_ <= direct_level ? direct_[coarser] : hashed(coarser, pixel);
+        return level_ <= direct_level ? direct_[coarser] : cell(coarser, pixel);
     }
     cells_.push_back(colour_cell{code});
-    slots_[s] = std::uint64_t{code} << 32 | cells_.size();
+    set_index(code, static_cast<std::uint32_t>(cells_.size()));
     return cells_.back();
+}
+
+// Indexes the cells anew at level(), adding up those that now share a code.
+void cell_table::index_cells() {
+    std::vector<colour_cell> old;
+    old.swap(cells_);
+    cells_.reserve(capacity_);
+    if (level_ == blocked_level) {
+        slot_code_ = {};
+        slot_index_ = {};
+        top_.assign(std::size_t{1} << (4 * (blocked_level - 1)), 0);
+        blocks_.assign(16, 0);  // block 0: no children yet
+    } else {
+        std::fill(slot_index_.begin(), slot_index_.end(), 0);
+    }
+    for (const colour_cell& c : old) {
+        const std::uint32_t e = index_of(c.code);
+        if (e != 0) {
+            add_into(cells_[e - 1], c);
+            continue;
+        }
+        cells_.push_back(c);
+        set_index(c.code, static_cast<std::uint32_t>(cells_.size()));
+    }
 }
 
 // One level up: cells that share a parent become one. Repeated until the
@@ -84,27 +159,19 @@ colour_cell& cell_table::hashed(std::uint32_t code, const std::uint8_t* pixel) {
 // direct_level the cells move to the directly indexed table.
 void cell_table::coarsen() {
     do {
-        std::vector<colour_cell> old;
-        old.swap(cells_);
-        cells_.reserve(capacity_);
-        std::fill(slots_.begin(), slots_.end(), 0);
         --level_;
+        for (colour_cell& c : cells_) c.code >>= 4;
         if (level_ <= direct_level) {
             direct_.assign(std::size_t{1} << (4 * level_), colour_cell{});
-            for (const colour_cell& c : old) add_into(direct_[c.code >> 4], c);
-            slots_ = {};
+            for (const colour_cell& c : cells_) add_into(direct_[c.code], c);
+            cells_.clear();
+            slot_code_ = {};
+            slot_index_ = {};
+            top_ = {};
+            blocks_ = {};
             return;
         }
-        for (colour_cell c : old) {
-            c.code >>= 4;
-            const std::size_t s = slot(c.code);
-            if (slots_[s] != 0) {
-                add_into(cells_[index_at(s)], c);
-                continue;
-            }
-            cells_.push_back(c);
-            slots_[s] = std::uint64_t{c.code} << 32 | cells_.size();
-        }
+        index_cells();
     } while (cells_.size() > capacity_ / 2);
 }
 
@@ -119,14 +186,51 @@ void cell_table::finish() {
         direct_.swap(coarser);
         --level_;
     }
-    index_of_code_.assign(direct_.size(), 0);
     for (std::size_t code = 0; code < direct_.size(); ++code) {
         if (direct_[code].count == 0) continue;
-        index_of_code_[code] = static_cast<std::uint32_t>(cells_.size());
         cells_.push_back(direct_[code]);
         cells_.back().code = static_cast<std::uint32_t>(code);
     }
     direct_ = {};
+}
+
+void cell_table::paint(std::span<std::uint8_t> rgba,
+                       const std::vector<std::array<std::uint8_t, 4>>& colour) const {
+    std::uint8_t* const data = rgba.data();
+    const std::size_t size = rgba.size();
+    const int shift = 32 - 4 * level_;
+    if (level_ > blocked_level) {
+        std::uint32_t last_in = 0;
+        std::uint32_t last_out = 0;
+        for (std::size_t i = 0; i < size; i += 4) {
+            std::uint32_t in;
+            std::memcpy(&in, data + i, 4);
+            // A run of one colour needs one search.
+            if (i == 0 || in != last_in) {
+                last_in = in;
+                last_out = as_word(colour[slot_index_[slot(channel_bits(data + i) >> shift)] - 1]);
+            }
+            std::memcpy(data + i, &last_out, 4);
+        }
+        return;
+    }
+    if (level_ == blocked_level) {
+        // Colours by index plus 1, as the blocks hold it.
+        std::vector<std::uint32_t> by_entry(colour.size() + 1);
+        for (std::size_t k = 0; k < colour.size(); ++k) by_entry[k + 1] = as_word(colour[k]);
+        const std::uint16_t* const top = top_.data();
+        const std::uint16_t* const blocks = blocks_.data();
+        for (std::size_t i = 0; i < size; i += 4) {
+            const std::uint32_t code = channel_bits(data + i) >> shift;
+            std::memcpy(data + i, &by_entry[blocks[16 * top[code >> 4] + (code & 15)]], 4);
+        }
+        return;
+    }
+    std::vector<std::uint32_t> by_code(std::size_t{1} << (4 * level_));
+    for (std::size_t k = 0; k < colour.size(); ++k) by_code[cells_[k].code] = as_word(colour[k]);
+    for (std::size_t i = 0; i < size; i += 4) {
+        std::memcpy(data + i, &by_code[channel_bits(data + i) >> shift], 4);
+    }
 }
 
 }  // namespace plinthcast

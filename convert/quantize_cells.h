@@ -33,7 +33,10 @@ inline std::uint32_t channel_bits(const std::uint8_t* pixel) {
 }
 
 // Exact colours while they are few, one level coarser each time the cells
-// fill. At direct_level and coarser the cells are indexed directly by code.
+// fill. Fine levels are found by hashing; at blocked_level a cell is found
+// through its parent's block of 16 children, and at direct_level and coarser
+// the cells are indexed directly by code: the levels a photo ends at need no
+// search.
 class cell_table {
 public:
     explicit cell_table(std::size_t pixels);
@@ -41,34 +44,42 @@ public:
     // Counts the pixels of `rgba` (4 bytes each) into their cells.
     void add(std::span<const std::uint8_t> rgba);
 
-    // Ends the counting; cells() and find() are valid only afterwards.
+    // Ends the counting; cells() and paint() are valid only afterwards.
     void finish();
 
     int level() const { return level_; }
     const std::vector<colour_cell>& cells() const { return cells_; }
 
-    // The index in cells() of the cell with `code` at level(), which a pixel
-    // added before must have.
-    std::size_t find(std::uint32_t code) const {
-        return level_ <= direct_level ? index_of_code_[code] : index_at(slot(code));
-    }
+    // Gives every pixel of `rgba`, all added before, the colour of its cell:
+    // `colour` holds one for each of cells(), in that order.
+    void paint(std::span<std::uint8_t> rgba,
+               const std::vector<std::array<std::uint8_t, 4>>& colour) const;
 
-    // At this level and coarser the cells are indexed directly by their code.
     static constexpr int direct_level = 4;
+    static constexpr int blocked_level = 5;
 
 private:
-    std::size_t index_at(std::size_t s) const { return (slots_[s] & 0xffffffffu) - 1; }
     std::size_t slot(std::uint32_t code) const;
-    colour_cell& hashed(std::uint32_t code, const std::uint8_t* pixel);
+    std::uint32_t index_of(std::uint32_t code) const;
+    void set_index(std::uint32_t code, std::uint32_t index);
+    colour_cell& cell(std::uint32_t code, const std::uint8_t* pixel);
+    void index_cells();
     void coarsen();
 
     std::size_t capacity_;  // cells held before coarsening
     int level_ = 8;
-    std::vector<std::uint64_t> slots_;  // code << 32 | index in cells_ + 1; 0 for a free slot
-    int slot_bits_ = 0;
     std::vector<colour_cell> cells_;
-    std::vector<colour_cell> direct_;  // at direct_level and coarser: indexed by code
-    std::vector<std::uint32_t> index_of_code_;
+    // Indices into cells_ are kept plus 1, so that 0 marks a free place.
+    // Above blocked_level: open addressing on the code.
+    std::vector<std::uint32_t> slot_code_;
+    std::vector<std::uint32_t> slot_index_;
+    int slot_bits_ = 0;
+    // At blocked_level: the parent's code picks a block of 16 (block 0, all
+    // zeros, while the parent has none), the last nibble a place in it.
+    std::vector<std::uint16_t> top_;
+    std::vector<std::uint16_t> blocks_;
+    // At direct_level and coarser: indexed by code.
+    std::vector<colour_cell> direct_;
 };
 
 }  // namespace plinthcast
