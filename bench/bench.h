@@ -10,9 +10,10 @@ namespace bench {
 // the conversion's peak memory. Works in `folder`.
 void conversion_figures(const std::string& folder);
 
-// Colour reduction of a photo-like picture: ours, a fixed-cube octree and
-// Pillow's fast octree, time and mean squared error. Works in `folder`.
-void colour_figures(const std::string& folder);
+// Colour reduction of two made-up photos and of the picture at
+// `picture_path` if it is not empty: ours, a fixed-cube octree and Pillow's
+// fast octree, time and mean squared error. Works in `folder`.
+void colour_figures(const std::string& folder, const std::string& picture_path);
 
 // Seconds taken by the fastest of `runs` calls of `f`.
 template <class F>

@@ -1,5 +1,6 @@
 // Prints the project's figures: the conversion of the largest model and the
-// colour reduction of a photo-like picture.
+// colour reduction of photo-like pictures.
+// Usage: plinthcast_bench [PICTURE]  (PICTURE: a PNG whose reduction to compare too)
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -33,13 +34,13 @@ struct scratch_folder {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     try {
         const scratch_folder folder;
         std::printf("plinthcast benchmark, working in %s\n\n", folder.path.c_str());
         bench::conversion_figures(folder.path);
         std::printf("\n");
-        bench::colour_figures(folder.path);
+        bench::colour_figures(folder.path, argc > 1 ? argv[1] : "");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "plinthcast_bench: %s\n", e.what());
         return 1;
