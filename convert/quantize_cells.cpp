@@ -29,47 +29,34 @@ std::uint32_t as_word(const std::array<std::uint8_t, 4>& c) {
 }  // namespace
 
 cell_table::cell_table(std::size_t pixels) : capacity_(std::min(pixels, max_cells)) {
-    std::size_t n = 2;
-    while (n < 2 * capacity_) n *= 2;
-    slot_code_.resize(n);
-    slot_index_.resize(n);
-    while ((std::size_t{1} << slot_bits_) < n) ++slot_bits_;
     cells_.reserve(capacity_);
+    index_cells();
 }
 
 void cell_table::add(std::span<const std::uint8_t> rgba) {
     const std::uint8_t* const data = rgba.data();
     const std::size_t size = rgba.size();
     std::size_t i = 0;
-    colour_cell* cell = nullptr;
-    for (; i < size && level_ > blocked_level; i += 4) {
-        const std::uint8_t* p = data + i;
-        // A run of one colour needs one search (the cell stays in place
-        // until the next search).
-        if (cell == nullptr || !std::equal(p, p + 4, p - 4)) {
-            cell = &this->cell(channel_bits(p) >> (32 - 4 * level_), p);
-        }
-        count_into(*cell, p);
-    }
-    while (i < size && level_ == blocked_level) {
+    while (i < size && level_ > direct_level) {
         // Pixels whose cells exist, with the table in locals; a new cell
         // may move the blocks or coarsen the table.
         const std::uint16_t* const top = top_.data();
         const std::uint16_t* const blocks = blocks_.data();
         colour_cell* const cells = cells_.data();
+        const int shift = 32 - 4 * level_;
+        const int below = level_ - direct_level;
         for (; i < size; i += 4) {
-            const std::uint32_t code = channel_bits(data + i) >> (32 - 4 * blocked_level);
-            const std::uint32_t e = blocks[16 * top[code >> 4] + (code & 15)];
+            const std::uint32_t e =
+                block_entry(top, blocks, channel_bits(data + i) >> shift, below);
             if (e == 0) break;
             count_into(cells[e - 1], data + i);
         }
         if (i == size) break;
-        count_into(this->cell(channel_bits(data + i) >> (32 - 4 * blocked_level), data + i),
-                   data + i);
+        count_into(cell(channel_bits(data + i) >> shift, data + i), data + i);
         i += 4;
     }
-    // The loop that most pixels of a large photo take, kept to locals: stores
-    // into the cells cannot then be taken to change the table itself.
+    // Coarse cells, kept to locals: stores into the cells cannot then be
+    // taken to change the table itself.
     colour_cell* const cells = direct_.data();
     const int shift = 32 - 4 * level_;
     for (; i < size; i += 4) {
@@ -88,31 +75,31 @@ void cell_table::add(std::span<const std::uint8_t> rgba) {
     }
 }
 
-std::size_t cell_table::slot(std::uint32_t code) const {
-    std::size_t s = (code * 0x9E3779B1u) >> (32 - slot_bits_);
-    while (slot_index_[s] != 0 && slot_code_[s] != code) s = (s + 1) & (slot_index_.size() - 1);
-    return s;
-}
-
 // The index of the cell with `code` in cells_, plus 1; 0 while it has none.
 std::uint32_t cell_table::index_of(std::uint32_t code) const {
-    if (level_ == blocked_level) return blocks_[16 * top_[code >> 4] + (code & 15)];
-    return slot_index_[slot(code)];
+    return block_entry(top_.data(), blocks_.data(), code, level_ - direct_level);
+}
+
+std::uint16_t cell_table::new_block() {
+    const auto b = static_cast<std::uint16_t>(blocks_.size() / 16);
+    blocks_.resize(blocks_.size() + 16);
+    return b;
 }
 
 void cell_table::set_index(std::uint32_t code, std::uint32_t index) {
-    if (level_ == blocked_level) {
-        std::uint16_t& block = top_[code >> 4];
-        if (block == 0) {
-            block = static_cast<std::uint16_t>(blocks_.size() / 16);
-            blocks_.resize(blocks_.size() + 16);
+    const int below = level_ - direct_level;
+    std::uint16_t& first = top_[code >> (4 * below)];
+    if (first == 0) first = new_block();
+    std::size_t block = first;
+    for (int shift = 4 * (below - 1); shift > 0; shift -= 4) {
+        const std::size_t at = 16 * block + ((code >> shift) & 15);
+        if (blocks_[at] == 0) {
+            const std::uint16_t b = new_block();
+            blocks_[at] = b;
         }
-        blocks_[16 * block + (code & 15)] = static_cast<std::uint16_t>(index);
-        return;
+        block = blocks_[at];
     }
-    const std::size_t s = slot(code);
-    slot_code_[s] = code;
-    slot_index_[s] = index;
+    blocks_[16 * block + (code & 15)] = static_cast<std::uint16_t>(index);
 }
 
 // The cell that counts `pixel`, whose code at level() is `code`; the cells
@@ -130,28 +117,23 @@ colour_cell& cell_table::cell(std::uint32_t code, const std::uint8_t* pixel) {
     return cells_.back();
 }
 
-// Indexes the cells anew at level(), adding up those that now share a code.
+// Indexes the cells anew at level(), adding up those that now share a code
+// (in place: the first of them keeps the place).
 void cell_table::index_cells() {
-    std::vector<colour_cell> old;
-    old.swap(cells_);
-    cells_.reserve(capacity_);
-    if (level_ == blocked_level) {
-        slot_code_ = {};
-        slot_index_ = {};
-        top_.assign(std::size_t{1} << (4 * (blocked_level - 1)), 0);
-        blocks_.assign(16, 0);  // block 0: no children yet
-    } else {
-        std::fill(slot_index_.begin(), slot_index_.end(), 0);
-    }
-    for (const colour_cell& c : old) {
+    top_.assign(std::size_t{1} << (4 * direct_level), 0);
+    blocks_.assign(16, 0);  // block 0: no cell below
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < cells_.size(); ++k) {
+        const colour_cell c = cells_[k];
         const std::uint32_t e = index_of(c.code);
         if (e != 0) {
             add_into(cells_[e - 1], c);
             continue;
         }
-        cells_.push_back(c);
-        set_index(c.code, static_cast<std::uint32_t>(cells_.size()));
+        cells_[kept++] = c;
+        set_index(c.code, static_cast<std::uint32_t>(kept));
     }
+    cells_.resize(kept);
 }
 
 // One level up: cells that share a parent become one. Repeated until the
@@ -165,8 +147,6 @@ void cell_table::coarsen() {
             direct_.assign(std::size_t{1} << (4 * level_), colour_cell{});
             for (const colour_cell& c : cells_) add_into(direct_[c.code], c);
             cells_.clear();
-            slot_code_ = {};
-            slot_index_ = {};
             top_ = {};
             blocks_ = {};
             return;
@@ -199,30 +179,17 @@ void cell_table::paint(std::span<std::uint8_t> rgba,
     std::uint8_t* const data = rgba.data();
     const std::size_t size = rgba.size();
     const int shift = 32 - 4 * level_;
-    if (level_ > blocked_level) {
-        std::uint32_t last_in = 0;
-        std::uint32_t last_out = 0;
-        for (std::size_t i = 0; i < size; i += 4) {
-            std::uint32_t in;
-            std::memcpy(&in, data + i, 4);
-            // A run of one colour needs one search.
-            if (i == 0 || in != last_in) {
-                last_in = in;
-                last_out = as_word(colour[slot_index_[slot(channel_bits(data + i) >> shift)] - 1]);
-            }
-            std::memcpy(data + i, &last_out, 4);
-        }
-        return;
-    }
-    if (level_ == blocked_level) {
+    if (level_ > direct_level) {
         // Colours by index plus 1, as the blocks hold it.
         std::vector<std::uint32_t> by_entry(colour.size() + 1);
         for (std::size_t k = 0; k < colour.size(); ++k) by_entry[k + 1] = as_word(colour[k]);
         const std::uint16_t* const top = top_.data();
         const std::uint16_t* const blocks = blocks_.data();
+        const int below = level_ - direct_level;
         for (std::size_t i = 0; i < size; i += 4) {
-            const std::uint32_t code = channel_bits(data + i) >> shift;
-            std::memcpy(data + i, &by_entry[blocks[16 * top[code >> 4] + (code & 15)]], 4);
+            const std::uint32_t e =
+                block_entry(top, blocks, channel_bits(data + i) >> shift, below);
+            std::memcpy(data + i, &by_entry[e], 4);
         }
         return;
     }

@@ -32,11 +32,24 @@ inline std::uint32_t channel_bits(const std::uint8_t* pixel) {
            spread_bits[pixel[3]];
 }
 
+// The entry for `code`, a cell's code `below` nibbles under the top's level,
+// in a tree of 16-way blocks: the top's code picks a block, each further
+// nibble a place in it, which holds the next block's number or, at the last
+// nibble, the cell's index plus 1. Block 0 is all zeros, so a code with no
+// cell finds 0.
+inline std::uint32_t block_entry(const std::uint16_t* top, const std::uint16_t* blocks,
+                                 std::uint32_t code, int below) {
+    std::uint32_t e = top[code >> (4 * below)];
+    for (int shift = 4 * (below - 1); shift >= 0; shift -= 4) {
+        e = blocks[16 * e + ((code >> shift) & 15)];
+    }
+    return e;
+}
+
 // Exact colours while they are few, one level coarser each time the cells
-// fill. Fine levels are found by hashing; at blocked_level a cell is found
-// through its parent's block of 16 children, and at direct_level and coarser
-// the cells are indexed directly by code: the levels a photo ends at need no
-// search.
+// fill. Above direct_level a cell is found through a tree of 16-way blocks
+// below the direct_level code; at direct_level and coarser the cells are
+// indexed directly by code.
 class cell_table {
 public:
     explicit cell_table(std::size_t pixels);
@@ -56,12 +69,11 @@ public:
                const std::vector<std::array<std::uint8_t, 4>>& colour) const;
 
     static constexpr int direct_level = 4;
-    static constexpr int blocked_level = 5;
 
 private:
-    std::size_t slot(std::uint32_t code) const;
     std::uint32_t index_of(std::uint32_t code) const;
     void set_index(std::uint32_t code, std::uint32_t index);
+    std::uint16_t new_block();
     colour_cell& cell(std::uint32_t code, const std::uint8_t* pixel);
     void index_cells();
     void coarsen();
@@ -69,13 +81,7 @@ private:
     std::size_t capacity_;  // cells held before coarsening
     int level_ = 8;
     std::vector<colour_cell> cells_;
-    // Indices into cells_ are kept plus 1, so that 0 marks a free place.
-    // Above blocked_level: open addressing on the code.
-    std::vector<std::uint32_t> slot_code_;
-    std::vector<std::uint32_t> slot_index_;
-    int slot_bits_ = 0;
-    // At blocked_level: the parent's code picks a block of 16 (block 0, all
-    // zeros, while the parent has none), the last nibble a place in it.
+    // Above direct_level (see block_entry): indices into cells_ plus 1.
     std::vector<std::uint16_t> top_;
     std::vector<std::uint16_t> blocks_;
     // At direct_level and coarser: indexed by code.

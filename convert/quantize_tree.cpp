@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
-#include <numeric>
 #include <queue>
 #include <stdexcept>
 #include <string>
@@ -28,6 +27,7 @@ struct node {
 
 // floor(s * s / n) without overflow for n below 2^32 and s up to 255 * n.
 std::uint64_t square_over(std::uint64_t s, std::uint64_t n) {
+    if (s < (std::uint64_t{1} << 32)) return s * s / n;  // one division where it fits
     const std::uint64_t q = s / n;
     const std::uint64_t r = s % n;
     return q * q * n + 2 * q * r + r * r / n;
@@ -128,6 +128,11 @@ std::vector<std::array<std::uint8_t, 4>> merge_cells(const std::vector<colour_ce
         throw std::invalid_argument("colour cells at level " + std::to_string(level) +
                                     " may lie across the solid line");
     }
+    // Keys with the cell's index below them, so that a plain sort orders both.
+    constexpr int index_bits = 20;
+    if (cells.size() >= (std::size_t{1} << index_bits)) {
+        throw std::invalid_argument(std::to_string(cells.size()) + " colour cells are too many");
+    }
     // Above the cells, the tree first parts the two sides of the solid line,
     // then follows the channel bits: the side becomes the key's top bit.
     const int bits = 4 * level;
@@ -136,16 +141,15 @@ std::vector<std::array<std::uint8_t, 4>> merge_cells(const std::vector<colour_ce
             (c.code >> (bits - 4) & 1) | (c.code >> (bits - 8) & 1) | (c.code >> (bits - 12) & 1);
         return alpha_top << bits | c.code;
     };
-    std::vector<std::uint64_t> keys(cells.size());
-    for (std::size_t k = 0; k < cells.size(); ++k) keys[k] = key(cells[k]);
+    std::vector<std::uint64_t> sorted(cells.size());
+    for (std::size_t k = 0; k < cells.size(); ++k) sorted[k] = key(cells[k]) << index_bits | k;
+    std::sort(sorted.begin(), sorted.end());
     std::vector<std::uint32_t> order(cells.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
     std::vector<std::uint64_t> sorted_keys(cells.size());
     std::vector<node> nodes(cells.empty() ? 0 : 2 * cells.size() - 1);
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        sorted_keys[k] = keys[order[k]];
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+        order[k] = static_cast<std::uint32_t>(sorted[k] & ((1u << index_bits) - 1));
+        sorted_keys[k] = sorted[k] >> index_bits;
         nodes[k].cell = cells[order[k]];
         nodes[k].term = mean_term(nodes[k].cell);
     }
