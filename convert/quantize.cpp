@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -17,17 +18,34 @@ namespace {
 // Invisible pixels all take the red, green and blue of the first one in
 // reading order, so that together they use up one colour, not many.
 void unify_transparent(std::vector<std::uint8_t>& rgba) {
+    // Most pictures have long stretches without an invisible pixel: look for
+    // one a group of whole words at a time, in a loop the compiler can widen.
+    constexpr std::size_t group = 16;
+    constexpr std::uint32_t alpha =
+        std::endian::native == std::endian::little ? 0xff000000u : 0xffu;
+    std::uint8_t* const data = rgba.data();
+    const std::size_t size = rgba.size();
     const std::uint8_t* first = nullptr;
-    for (std::size_t i = 0; i < rgba.size(); i += 4) {
-        std::uint8_t* p = rgba.data() + i;
-        if (p[3] != 0) continue;
-        if (first == nullptr) {
-            first = p;
-            continue;
+    for (std::size_t start = 0; start < size; start += 4 * group) {
+        const std::size_t end = std::min(size, start + 4 * group);
+        if (end - start == 4 * group) {
+            std::uint32_t words[group];
+            std::memcpy(words, data + start, sizeof words);
+            bool any = false;
+            for (std::uint32_t w : words) any |= (w & alpha) == 0;
+            if (!any) continue;
         }
-        p[0] = first[0];
-        p[1] = first[1];
-        p[2] = first[2];
+        for (std::size_t i = start; i < end; i += 4) {
+            std::uint8_t* p = data + i;
+            if (p[3] != 0) continue;
+            if (first == nullptr) {
+                first = p;
+                continue;
+            }
+            p[0] = first[0];
+            p[1] = first[1];
+            p[2] = first[2];
+        }
     }
 }
 

@@ -30,6 +30,9 @@ std::uint32_t as_word(const std::array<std::uint8_t, 4>& c) {
 
 cell_table::cell_table(std::size_t pixels) : capacity_(std::min(pixels, max_cells)) {
     cells_.reserve(capacity_);
+    // At most one block per cell and level below direct_level, and block 0:
+    // the blocks never move.
+    blocks_.reserve(16 * (1 + (8 - direct_level) * (capacity_ + 1)));
     index_cells();
 }
 
