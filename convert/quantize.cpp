@@ -99,7 +99,7 @@ void quantize(picture::image& img, int max_colors) {
     unify_transparent(rgba);
     if (has_at_most(rgba, max_colors)) return;
 
-    cell_table table(rgba.size() / 4);
+    cell_table table(rgba.size() / 4, first_level(rgba));
     table.add(rgba);
     table.finish();
 

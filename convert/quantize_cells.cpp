@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace plinthcast {
 namespace {
@@ -28,7 +30,30 @@ std::uint32_t as_word(const std::array<std::uint8_t, 4>& c) {
 
 }  // namespace
 
-cell_table::cell_table(std::size_t pixels) : capacity_(std::min(pixels, max_cells)) {
+int first_level(std::span<const std::uint8_t> rgba) {
+    constexpr std::size_t samples = 4096;
+    const std::size_t pixels = rgba.size() / 4;
+    if (pixels < 16 * samples) return 8;
+    std::vector<std::uint32_t> codes(samples);
+    for (std::size_t k = 0; k < samples; ++k)
+        codes[k] = channel_bits(&rgba[4 * (k * pixels / samples)]);
+    std::sort(codes.begin(), codes.end());
+    for (int level = 8; level > 5; --level) {
+        const int shift = 32 - 4 * level;
+        std::size_t distinct = 1;
+        for (std::size_t k = 1; k < samples; ++k)
+            distinct += (codes[k] >> shift) != (codes[k - 1] >> shift);
+        if (distinct < samples / 2) return level;
+    }
+    return 5;
+}
+
+cell_table::cell_table(std::size_t pixels, int level)
+    : pixels_(pixels), capacity_(std::min(pixels, max_cells)), level_(level) {
+    if (level <= direct_level || level > 8) {
+        throw std::invalid_argument("cells start at level " + std::to_string(level) +
+                                    ", not 5 to 8");
+    }
     cells_.reserve(capacity_);
     // At most one block per cell and level below direct_level, and block 0:
     // the blocks never move.
@@ -39,6 +64,7 @@ cell_table::cell_table(std::size_t pixels) : capacity_(std::min(pixels, max_cell
 void cell_table::add(std::span<const std::uint8_t> rgba) {
     const std::uint8_t* const data = rgba.data();
     const std::size_t size = rgba.size();
+    const std::size_t before = added_;
     std::size_t i = 0;
     while (i < size && level_ > direct_level) {
         // Pixels whose cells exist, with the table in locals; a new cell
@@ -55,9 +81,11 @@ void cell_table::add(std::span<const std::uint8_t> rgba) {
             count_into(cells[e - 1], data + i);
         }
         if (i == size) break;
+        added_ = before + i / 4;
         count_into(cell(channel_bits(data + i) >> shift, data + i), data + i);
         i += 4;
     }
+    added_ = before + size / 4;
     // Coarse cells, kept to locals: stores into the cells cannot then be
     // taken to change the table itself.
     colour_cell* const cells = direct_.data();
@@ -140,9 +168,12 @@ void cell_table::index_cells() {
 }
 
 // One level up: cells that share a parent become one. Repeated until the
-// table is at most half full, so that it does not fill again at once; at
-// direct_level the cells move to the directly indexed table.
+// table is at most half full, so that it does not fill again at once; a
+// quarter when it filled within the first sixteenth of the pixels, as a
+// photo's do, whose colours would fill it again soon. At direct_level the
+// cells move to the directly indexed table.
 void cell_table::coarsen() {
+    const std::size_t room = added_ < pixels_ / 16 ? capacity_ / 4 : capacity_ / 2;
     do {
         --level_;
         for (colour_cell& c : cells_) c.code >>= 4;
@@ -155,7 +186,7 @@ void cell_table::coarsen() {
             return;
         }
         index_cells();
-    } while (cells_.size() > capacity_ / 2);
+    } while (cells_.size() > room);
 }
 
 void cell_table::finish() {

@@ -46,13 +46,20 @@ inline std::uint32_t block_entry(const std::uint16_t* top, const std::uint16_t* 
     return e;
 }
 
-// Exact colours while they are few, one level coarser each time the cells
+// The level to start counting at: 8 (exact colours), unless evenly spread
+// samples of the picture are mostly distinct there, as a photo's are; then
+// the finest level where fewer than half are, and at least 5. Cells that
+// would soon fill the table only cost their counting twice.
+int first_level(std::span<const std::uint8_t> rgba);
+
+// Colours counted from `level` on, one level coarser each time the cells
 // fill. Above direct_level a cell is found through a tree of 16-way blocks
 // below the direct_level code; at direct_level and coarser the cells are
 // indexed directly by code.
 class cell_table {
 public:
-    explicit cell_table(std::size_t pixels);
+    // `pixels`: the picture's; `level`: 5 to 8.
+    cell_table(std::size_t pixels, int level);
 
     // Counts the pixels of `rgba` (4 bytes each) into their cells.
     void add(std::span<const std::uint8_t> rgba);
@@ -78,8 +85,10 @@ private:
     void index_cells();
     void coarsen();
 
-    std::size_t capacity_;  // cells held before coarsening
-    int level_ = 8;
+    std::size_t pixels_;     // in the whole picture
+    std::size_t added_ = 0;  // pixels counted before the current one
+    std::size_t capacity_;   // cells held before coarsening
+    int level_;
     std::vector<colour_cell> cells_;
     // Above direct_level (see block_entry): indices into cells_ plus 1.
     std::vector<std::uint16_t> top_;
