@@ -12,13 +12,14 @@ namespace {
 
 constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
 
-// A node of the binary tree: a given cell, or the branch where two groups of
-// cells part at one channel bit.
-struct node {
-    colour_cell cell;  // sums over the whole subtree; the code only for cells
-    std::uint32_t parent = none;
+// The binary tree's nodes are numbered: the given cells 0 to n - 1 in key
+// order, then the branches, n + k for the one between cells k and k + 1,
+// where two groups of cells part at one channel bit. Only branches carry
+// this; cells are read from the given ones.
+struct branch {
+    colour_cell cell;  // sums over the whole subtree
     std::array<std::uint32_t, 2> child{none, none};
-    int depth = -1;          // branches: bits the two sides share below the solid-line bit
+    int depth = -1;          // bits the two sides share below the solid-line bit; -1: no branch
     int open_children = 0;   // branch children that are not yet one colour
     std::uint64_t term = 0;  // mean_term of the cell
     std::int64_t cost = 0;   // squared error added by making the branch one colour
@@ -62,13 +63,14 @@ std::array<std::uint8_t, 4> rounded_mean(const colour_cell& c) {
     return m;
 }
 
-// Links the tree over the cells in `nodes` 0 to n - 1, whose keys `sorted`
-// ascend (`bits` bits below the side bit); the branch between cells k and
-// k + 1 is node n + k. Adjacent cells in code order part at a branch as deep as their
-// common code prefix; the branches form a Cartesian tree on that depth, built
-// with a stack of the rightmost path. Cells on different sides share no branch.
-void build_tree(std::vector<node>& nodes, const std::vector<std::uint64_t>& sorted, int bits) {
-    const std::size_t n = sorted.size();
+// Links the tree over n cells whose keys `sorted` ascend (`bits` bits below
+// the side bit), filling `parent` (2n - 1 nodes) and `branches` (n - 1).
+// Adjacent cells in code order part at a branch as deep as their common code
+// prefix; the branches form a Cartesian tree on that depth, built with a
+// stack of the rightmost path. Cells on different sides share no branch.
+void build_tree(std::vector<std::uint32_t>& parent, std::vector<branch>& branches,
+                const std::vector<std::uint64_t>& sorted, int bits) {
+    const auto n = static_cast<std::uint32_t>(sorted.size());
     std::vector<std::uint32_t> path;
     for (std::uint32_t k = 0; k + 1 < n; ++k) {
         const std::uint64_t a = sorted[k];
@@ -77,32 +79,33 @@ void build_tree(std::vector<node>& nodes, const std::vector<std::uint64_t>& sort
             path.clear();
             continue;
         }
-        const std::uint32_t self = static_cast<std::uint32_t>(n) + k;
-        node& branch = nodes[self];
-        branch.depth = bits - std::bit_width(a ^ b);
+        const std::uint32_t self = n + k;
+        branch& br = branches[k];
+        br.depth = bits - std::bit_width(a ^ b);
         std::uint32_t left = k;
-        while (!path.empty() && nodes[path.back()].depth > branch.depth) {
+        while (!path.empty() && branches[path.back() - n].depth > br.depth) {
             left = path.back();
             path.pop_back();
         }
-        branch.child = {left, k + 1};
-        nodes[left].parent = self;
-        nodes[k + 1].parent = self;
+        br.child = {left, k + 1};
+        parent[left] = self;
+        parent[k + 1] = self;
         if (!path.empty()) {
-            nodes[path.back()].child[1] = self;
-            branch.parent = path.back();
+            branches[path.back() - n].child[1] = self;
+            parent[self] = path.back();
         }
         path.push_back(self);
     }
 }
 
-// Branches deepest first, so that every child comes before its parent.
-std::vector<std::uint32_t> deepest_first(const std::vector<node>& nodes, std::size_t cells,
+// Branches deepest first, so that every child comes before its parent; as
+// node numbers (n + k).
+std::vector<std::uint32_t> deepest_first(const std::vector<branch>& branches, std::size_t cells,
                                          int bits) {
     // Counting sort on the depth, deepest bucket first.
     std::vector<std::size_t> start(static_cast<std::size_t>(bits) + 1);
-    for (std::size_t i = cells; i < nodes.size(); ++i) {
-        if (nodes[i].depth >= 0) ++start[static_cast<std::size_t>(bits - nodes[i].depth)];
+    for (const branch& b : branches) {
+        if (b.depth >= 0) ++start[static_cast<std::size_t>(bits - b.depth)];
     }
     std::size_t total = 0;
     for (std::size_t& s : start) {
@@ -111,10 +114,10 @@ std::vector<std::uint32_t> deepest_first(const std::vector<node>& nodes, std::si
         total += n;
     }
     std::vector<std::uint32_t> order(total);
-    for (std::size_t i = cells; i < nodes.size(); ++i) {
-        if (nodes[i].depth >= 0) {
-            order[start[static_cast<std::size_t>(bits - nodes[i].depth)]++] =
-                static_cast<std::uint32_t>(i);
+    for (std::size_t k = 0; k < branches.size(); ++k) {
+        if (branches[k].depth >= 0) {
+            order[start[static_cast<std::size_t>(bits - branches[k].depth)]++] =
+                static_cast<std::uint32_t>(cells + k);
         }
     }
     return order;
@@ -144,58 +147,62 @@ std::vector<std::array<std::uint8_t, 4>> merge_cells(const std::vector<colour_ce
     std::vector<std::uint64_t> sorted(cells.size());
     for (std::size_t k = 0; k < cells.size(); ++k) sorted[k] = key(cells[k]) << index_bits | k;
     std::sort(sorted.begin(), sorted.end());
-    std::vector<std::uint32_t> order(cells.size());
-    std::vector<std::uint64_t> sorted_keys(cells.size());
-    std::vector<node> nodes(cells.empty() ? 0 : 2 * cells.size() - 1);
-    for (std::size_t k = 0; k < sorted.size(); ++k) {
+    const std::size_t n = cells.size();
+    std::vector<std::uint32_t> order(n);  // given index of each cell in key order
+    std::vector<std::uint64_t> sorted_keys(n);
+    for (std::size_t k = 0; k < n; ++k) {
         order[k] = static_cast<std::uint32_t>(sorted[k] & ((1u << index_bits) - 1));
         sorted_keys[k] = sorted[k] >> index_bits;
-        nodes[k].cell = cells[order[k]];
-        nodes[k].term = mean_term(nodes[k].cell);
     }
-    build_tree(nodes, sorted_keys, bits);
-    const std::vector<std::uint32_t> branches = deepest_first(nodes, cells.size(), bits);
+    std::vector<std::uint32_t> parent(n == 0 ? 0 : 2 * n - 1, none);
+    std::vector<branch> branches(n == 0 ? 0 : n - 1);
+    build_tree(parent, branches, sorted_keys, bits);
+    const std::vector<std::uint32_t> by_depth = deepest_first(branches, n, bits);
+    auto at = [&](std::uint32_t i) -> branch& { return branches[i - n]; };
 
     std::priority_queue<candidate, std::vector<candidate>, after> ready;
-    for (std::uint32_t i : branches) {
-        node& b = nodes[i];
-        const node& l = nodes[b.child[0]];
-        const node& r = nodes[b.child[1]];
-        b.cell.count = l.cell.count + r.cell.count;
-        for (int ch = 0; ch < 4; ++ch) b.cell.sum[ch] = l.cell.sum[ch] + r.cell.sum[ch];
-        b.open_children = (l.depth >= 0) + (r.depth >= 0);
+    for (std::uint32_t i : by_depth) {
+        branch& b = at(i);
+        std::uint64_t children_terms = 0;
+        for (std::uint32_t c : b.child) {
+            const colour_cell& cc = c < n ? cells[order[c]] : at(c).cell;
+            b.cell.count += cc.count;
+            for (int ch = 0; ch < 4; ++ch) b.cell.sum[ch] += cc.sum[ch];
+            children_terms += c < n ? mean_term(cc) : at(c).term;
+            b.open_children += c >= n;
+        }
         b.term = mean_term(b.cell);
         // Rounding each term down can leave a tiny negative where the true cost is 0.
         const auto added =
-            static_cast<std::int64_t>(l.term + r.term) - static_cast<std::int64_t>(b.term);
+            static_cast<std::int64_t>(children_terms) - static_cast<std::int64_t>(b.term);
         b.cost = std::max<std::int64_t>(0, added);
         if (b.open_children == 0) ready.push({b.cost, i});
     }
-    std::size_t colours = cells.size();
+    std::size_t colours = n;
     while (colours > static_cast<std::size_t>(max_colors) && !ready.empty()) {
         const std::uint32_t i = ready.top().index;
         ready.pop();
-        nodes[i].merged = true;
+        at(i).merged = true;
         colours -= 1;
-        const std::uint32_t p = nodes[i].parent;
-        if (p != none && --nodes[p].open_children == 0) ready.push({nodes[p].cost, p});
+        const std::uint32_t p = parent[i];
+        if (p != none && --at(p).open_children == 0) ready.push({at(p).cost, p});
     }
 
     // Each cell takes the colour of its highest merged branch: parents first.
-    std::vector<std::uint32_t> head(nodes.size(), none);
+    std::vector<std::uint32_t> head(parent.size(), none);
     auto settle = [&](std::uint32_t i) {
-        const std::uint32_t p = nodes[i].parent;
+        const std::uint32_t p = parent[i];
         if (p != none && head[p] != none) {
             head[i] = head[p];
-        } else if (nodes[i].merged) {
+        } else if (i >= n && at(i).merged) {
             head[i] = i;
         }
     };
-    for (std::size_t k = branches.size(); k-- > 0;) settle(branches[k]);
-    std::vector<std::array<std::uint8_t, 4>> colour(cells.size());
-    for (std::uint32_t k = 0; k < order.size(); ++k) {
+    for (std::size_t k = by_depth.size(); k-- > 0;) settle(by_depth[k]);
+    std::vector<std::array<std::uint8_t, 4>> colour(n);
+    for (std::uint32_t k = 0; k < n; ++k) {
         settle(k);
-        colour[order[k]] = rounded_mean(nodes[head[k] == none ? k : head[k]].cell);
+        colour[order[k]] = rounded_mean(head[k] == none ? cells[order[k]] : at(head[k]).cell);
     }
     return colour;
 }
