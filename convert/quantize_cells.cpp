@@ -11,7 +11,12 @@ namespace {
 // Enough for fine detail; small enough that merging them stays quick.
 constexpr std::size_t max_cells = std::size_t{1} << 13;
 
-void count_into(colour_cell& c, const std::uint8_t* pixel) {
+// Pixels counted into tallies before they are added to the cells: below
+// 2^32 / 255, so that no sum can overflow.
+constexpr std::size_t tally_limit = std::size_t{1} << 24;
+
+template <class Cell>
+void count_into(Cell& c, const std::uint8_t* pixel) {
     c.count += 1;
     for (int ch = 0; ch < 4; ++ch) c.sum[ch] += pixel[ch];
 }
@@ -55,6 +60,7 @@ cell_table::cell_table(std::size_t pixels, int level)
                                     ", not 5 to 8");
     }
     cells_.reserve(capacity_);
+    tallies_.reserve(capacity_);
     // At most one block per cell and level below direct_level, and block 0:
     // the blocks never move.
     blocks_.reserve(16 * (1 + (8 - direct_level) * (capacity_ + 1)));
@@ -67,22 +73,26 @@ void cell_table::add(std::span<const std::uint8_t> rgba) {
     const std::size_t before = added_;
     std::size_t i = 0;
     while (i < size && level_ > direct_level) {
+        if (tallied_ == tally_limit) add_tallies();
         // Pixels whose cells exist, with the table in locals; a new cell
         // may move the blocks or coarsen the table.
         const std::uint16_t* const top = top_.data();
         const std::uint16_t* const blocks = blocks_.data();
-        colour_cell* const cells = cells_.data();
+        tally* const tallies = tallies_.data();
         const int shift = 32 - 4 * level_;
         const int below = level_ - direct_level;
-        for (; i < size; i += 4) {
+        const std::size_t start = i;
+        const std::size_t end = std::min(size, i + 4 * (tally_limit - tallied_));
+        for (; i < end; i += 4) {
             const std::uint32_t e =
                 block_entry(top, blocks, channel_bits(data + i) >> shift, below);
             if (e == 0) break;
-            count_into(cells[e - 1], data + i);
+            count_into(tallies[e - 1], data + i);
         }
-        if (i == size) break;
+        tallied_ += (i - start) / 4;
+        if (i == end) continue;
         added_ = before + i / 4;
-        count_into(cell(channel_bits(data + i) >> shift, data + i), data + i);
+        count_new(channel_bits(data + i) >> shift, data + i);
         i += 4;
     }
     added_ = before + size / 4;
@@ -104,6 +114,17 @@ void cell_table::add(std::span<const std::uint8_t> rgba) {
         c.sum[2] += b;
         c.sum[3] += a;
     }
+}
+
+void cell_table::add_tallies() {
+    for (std::size_t k = 0; k < cells_.size(); ++k) {
+        colour_cell& c = cells_[k];
+        tally& t = tallies_[k];
+        c.count += t.count;
+        for (int ch = 0; ch < 4; ++ch) c.sum[ch] += t.sum[ch];
+        t = tally{};
+    }
+    tallied_ = 0;
 }
 
 // The index of the cell with `code` in cells_, plus 1; 0 while it has none.
@@ -133,19 +154,27 @@ void cell_table::set_index(std::uint32_t code, std::uint32_t index) {
     blocks_[16 * block + (code & 15)] = static_cast<std::uint16_t>(index);
 }
 
-// The cell that counts `pixel`, whose code at level() is `code`; the cells
-// coarsen first when a new one would not fit.
-colour_cell& cell_table::cell(std::uint32_t code, const std::uint8_t* pixel) {
+// Counts `pixel`, whose code at level() is `code`, into its cell, which may
+// be new; the cells coarsen first when a new one would not fit.
+void cell_table::count_new(std::uint32_t code, const std::uint8_t* pixel) {
     const std::uint32_t e = index_of(code);
-    if (e != 0) return cells_[e - 1];
-    if (cells_.size() == capacity_) {
+    if (e == 0 && cells_.size() == capacity_) {
         coarsen();
         const std::uint32_t coarser = channel_bits(pixel) >> (32 - 4 * level_);
-        return level_ <= direct_level ? direct_[coarser] : cell(coarser, pixel);
+        if (level_ <= direct_level) {
+            count_into(direct_[coarser], pixel);
+        } else {
+            count_new(coarser, pixel);
+        }
+        return;
     }
-    cells_.push_back(colour_cell{code});
-    set_index(code, static_cast<std::uint32_t>(cells_.size()));
-    return cells_.back();
+    if (e == 0) {
+        cells_.push_back(colour_cell{code});
+        tallies_.push_back(tally{});
+        set_index(code, static_cast<std::uint32_t>(cells_.size()));
+    }
+    count_into(tallies_[e == 0 ? cells_.size() - 1 : e - 1], pixel);
+    tallied_ += 1;
 }
 
 // Indexes the cells anew at level(), adding up those that now share a code
@@ -165,6 +194,7 @@ void cell_table::index_cells() {
         set_index(c.code, static_cast<std::uint32_t>(kept));
     }
     cells_.resize(kept);
+    tallies_.assign(kept, tally{});
 }
 
 // One level up: cells that share a parent become one. Repeated until the
@@ -173,6 +203,7 @@ void cell_table::index_cells() {
 // photo's do, whose colours would fill it again soon. At direct_level the
 // cells move to the directly indexed table.
 void cell_table::coarsen() {
+    add_tallies();
     const std::size_t room = added_ < pixels_ / 16 ? capacity_ / 4 : capacity_ / 2;
     do {
         --level_;
@@ -181,6 +212,7 @@ void cell_table::coarsen() {
             direct_.assign(std::size_t{1} << (4 * level_), colour_cell{});
             for (const colour_cell& c : cells_) add_into(direct_[c.code], c);
             cells_.clear();
+            tallies_ = {};
             top_ = {};
             blocks_ = {};
             return;
@@ -190,7 +222,10 @@ void cell_table::coarsen() {
 }
 
 void cell_table::finish() {
-    if (level_ > direct_level) return;
+    if (level_ > direct_level) {
+        add_tallies();
+        return;
+    }
     const auto used = static_cast<std::size_t>(std::count_if(
         direct_.begin(), direct_.end(), [](const colour_cell& c) { return c.count != 0; }));
     if (used > capacity_ && level_ > min_cell_level) {

@@ -81,7 +81,8 @@ private:
     std::uint32_t index_of(std::uint32_t code) const;
     void set_index(std::uint32_t code, std::uint32_t index);
     std::uint16_t new_block();
-    colour_cell& cell(std::uint32_t code, const std::uint8_t* pixel);
+    void count_new(std::uint32_t code, const std::uint8_t* pixel);
+    void add_tallies();
     void index_cells();
     void coarsen();
 
@@ -90,6 +91,14 @@ private:
     std::size_t capacity_;   // cells held before coarsening
     int level_;
     std::vector<colour_cell> cells_;
+    // Above direct_level the pixels are counted here first, one for each of
+    // cells_, smaller to keep in cache; added to cells_ from time to time.
+    struct tally {
+        std::uint32_t count = 0;
+        std::array<std::uint32_t, 4> sum{};
+    };
+    std::vector<tally> tallies_;
+    std::size_t tallied_ = 0;  // pixels in the tallies
     // Above direct_level (see block_entry): indices into cells_ plus 1.
     std::vector<std::uint16_t> top_;
     std::vector<std::uint16_t> blocks_;
