@@ -22,7 +22,7 @@ namespace {
 constexpr std::size_t width = 4096;
 constexpr std::size_t height = 255;
 constexpr std::size_t large_side = 4096;
-constexpr int runs = 9;
+constexpr int runs = 25;
 
 // 0 up to 255 and back down over `period` steps.
 int wave(std::size_t v, std::size_t period) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace plinthcast {
 namespace {
@@ -31,6 +32,17 @@ std::uint32_t as_word(const std::array<std::uint8_t, 4>& c) {
     std::uint32_t w;
     std::memcpy(&w, c.data(), 4);
     return w;
+}
+
+// Calls `f` with `below`, as a constant at 1, where a photo's cells lie, so
+// that the walk through the blocks is straight there.
+template <class F>
+void with_below(int below, F&& f) {
+    if (below == 1) {
+        f(std::integral_constant<int, 1>{});
+    } else {
+        f(below);
+    }
 }
 
 }  // namespace
@@ -80,15 +92,17 @@ void cell_table::add(std::span<const std::uint8_t> rgba) {
         const std::uint16_t* const blocks = blocks_.data();
         tally* const tallies = tallies_.data();
         const int shift = 32 - 4 * level_;
-        const int below = level_ - direct_level;
         const std::size_t start = i;
         const std::size_t end = std::min(size, i + 4 * (tally_limit - tallied_));
-        for (; i < end; i += 4) {
-            const std::uint32_t e =
-                block_entry(top, blocks, channel_bits(data + i) >> shift, below);
-            if (e == 0) break;
-            count_into(tallies[e - 1], data + i);
-        }
+        const auto count = [&](auto below) {
+            for (; i < end; i += 4) {
+                const std::uint32_t e =
+                    block_entry(top, blocks, channel_bits(data + i) >> shift, below);
+                if (e == 0) break;
+                count_into(tallies[e - 1], data + i);
+            }
+        };
+        with_below(level_ - direct_level, count);
         tallied_ += (i - start) / 4;
         if (i == end) continue;
         added_ = before + i / 4;
@@ -254,12 +268,13 @@ void cell_table::paint(std::span<std::uint8_t> rgba,
         for (std::size_t k = 0; k < colour.size(); ++k) by_entry[k + 1] = as_word(colour[k]);
         const std::uint16_t* const top = top_.data();
         const std::uint16_t* const blocks = blocks_.data();
-        const int below = level_ - direct_level;
-        for (std::size_t i = 0; i < size; i += 4) {
-            const std::uint32_t e =
-                block_entry(top, blocks, channel_bits(data + i) >> shift, below);
-            std::memcpy(data + i, &by_entry[e], 4);
-        }
+        with_below(level_ - direct_level, [&](auto below) {
+            for (std::size_t i = 0; i < size; i += 4) {
+                const std::uint32_t e =
+                    block_entry(top, blocks, channel_bits(data + i) >> shift, below);
+                std::memcpy(data + i, &by_entry[e], 4);
+            }
+        });
         return;
     }
     std::vector<std::uint32_t> by_code(std::size_t{1} << (4 * level_));

@@ -39,10 +39,12 @@ inline std::uint32_t channel_bits(const std::uint8_t* pixel) {
 // cell finds 0.
 inline std::uint32_t block_entry(const std::uint16_t* top, const std::uint16_t* blocks,
                                  std::uint32_t code, int below) {
-    std::uint32_t e = top[code >> (4 * below)];
-    for (int shift = 4 * (below - 1); shift >= 0; shift -= 4) {
+    int shift = 4 * below;  // below is at least 1
+    std::uint32_t e = top[code >> shift];
+    do {
+        shift -= 4;
         e = blocks[16 * e + ((code >> shift) & 15)];
-    }
+    } while (shift != 0);
     return e;
 }
 
