@@ -122,6 +122,17 @@ std::vector<reduction_case> reduction_cases() {
                           std::uint8_t(100 + (state >> 16) % 40),
                           std::uint8_t(100 + (state >> 24) % 40), 255});
     }
+    // An opaque photo's smooth shading with slight noise, large enough to be
+    // sampled: its colours start and stay in the finer cells.
+    std::vector<colour> shading;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int n = static_cast<int>(state >> 29);  // 0 to 7
+            shading.push_back({std::uint8_t(x * 250 / 320 + n), std::uint8_t(y * 250 / 240 + 7 - n),
+                               std::uint8_t(128 + n), 255});
+        }
+    }
     // Each pixel three times over: runs of one colour.
     const picture::image base = noisy(97, 61, 12);
     picture::image runs{3 * base.width, base.height, {}};
@@ -137,6 +148,7 @@ std::vector<reduction_case> reduction_cases() {
         {"grey ramp", make(16, 16, ramp), 255},
         {"either side of the solid line", make(20, 20, line), 255},
         {"many colours, coarse cells", noisy(700, 500, 30), 255},
+        {"smooth shading, fine cells", make(320, 240, shading), 255},
     };
 }
 
