@@ -160,7 +160,8 @@ std::vector<std::array<std::uint8_t, 4>> merge_cells(const std::vector<colour_ce
     const std::vector<std::uint32_t> by_depth = deepest_first(branches, n, bits);
     auto at = [&](std::uint32_t i) -> branch& { return branches[i - n]; };
 
-    std::priority_queue<candidate, std::vector<candidate>, after> ready;
+    std::vector<candidate> queue;  // every branch, least added error first
+    queue.reserve(by_depth.size());
     for (std::uint32_t i : by_depth) {
         branch& b = at(i);
         std::uint64_t children_terms = 0;
@@ -176,16 +177,35 @@ std::vector<std::array<std::uint8_t, 4>> merge_cells(const std::vector<colour_ce
         const auto added =
             static_cast<std::int64_t>(children_terms) - static_cast<std::int64_t>(b.term);
         b.cost = std::max<std::int64_t>(0, added);
-        if (b.open_children == 0) ready.push({b.cost, i});
+        queue.push_back({b.cost, i});
     }
+    // The cheapest branch whose children are one colour each merges next. The
+    // queue is read in order; a branch it passed while it was not yet ready
+    // waits among the late ones, all cheaper than the rest of the queue.
+    std::sort(queue.begin(), queue.end(),
+              [](const candidate& a, const candidate& b) { return after{}(b, a); });
+    std::vector<std::uint32_t> rank(branches.size());
+    for (std::size_t k = 0; k < queue.size(); ++k)
+        rank[queue[k].index - n] = static_cast<std::uint32_t>(k);
+    std::priority_queue<candidate, std::vector<candidate>, after> late;
+    std::size_t next = 0;
     std::size_t colours = n;
-    while (colours > static_cast<std::size_t>(max_colors) && !ready.empty()) {
-        const std::uint32_t i = ready.top().index;
-        ready.pop();
+    while (colours > static_cast<std::size_t>(max_colors) &&
+           (!late.empty() || next < queue.size())) {
+        std::uint32_t i;
+        if (!late.empty()) {
+            i = late.top().index;
+            late.pop();
+        } else {
+            i = queue[next++].index;
+            if (at(i).open_children != 0) continue;
+        }
         at(i).merged = true;
         colours -= 1;
         const std::uint32_t p = parent[i];
-        if (p != none && --at(p).open_children == 0) ready.push({at(p).cost, p});
+        if (p != none && --at(p).open_children == 0 && rank[p - n] < next) {
+            late.push({at(p).cost, p});
+        }
     }
 
     // Each cell takes the colour of its highest merged branch: parents first.
