@@ -42,7 +42,8 @@ std::optional<std::string> choose_voxpath(const window& w, const std::string& di
                                           const std::string& picname0) {
     std::string picname1 = picname0;
     for (unsigned long long no = 0;;) {
-        std::string voxpath = dirname + "/" + picname1 + ".vox";
+        // A bare picture name keeps its model beside it, in the working folder.
+        std::string voxpath = (dirname.empty() ? "" : dirname + "/") + picname1 + ".vox";
         if (!anything_at(voxpath)) return voxpath;
         switch (ask_overwrite(w, voxpath)) {
             case answer::yes:

@@ -10,15 +10,16 @@ struct PathCase {
 
 void PrintTo(const PathCase& c, std::ostream* os) { *os << '"' << c.path << '"'; }
 
+void expect_parts(const PathCase& c, gui::path_rules rules) {
+    EXPECT_EQ(gui::folder_part(c.path, rules), c.folder);
+    EXPECT_EQ(gui::file_name(c.path, rules), c.name);
+    EXPECT_EQ(gui::file_stem(c.path, rules), c.stem);
+    EXPECT_EQ(gui::extension(c.path, rules), c.ext);
+}
+
 class PathParts : public testing::TestWithParam<PathCase> {};
 
-TEST_P(PathParts, SplitsByWindowsRules) {
-    const PathCase& c = GetParam();
-    EXPECT_EQ(gui::folder_part(c.path), c.folder);
-    EXPECT_EQ(gui::file_name(c.path), c.name);
-    EXPECT_EQ(gui::file_stem(c.path), c.stem);
-    EXPECT_EQ(gui::extension(c.path), c.ext);
-}
+TEST_P(PathParts, SplitsByWindowsRules) { expect_parts(GetParam(), gui::path_rules::windows); }
 
 INSTANTIATE_TEST_SUITE_P(
     OutputNaming, PathParts,
@@ -69,5 +70,27 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"C:/a.b/c", "C:/a.b", "c", "c", ""},
                     PathCase{"C:.png", "C:", ".png", ".png", ""},
                     PathCase{"x/a/..", "x/a", "..", "..", ""}));
+
+class PosixPathParts : public testing::TestWithParam<PathCase> {};
+
+TEST_P(PosixPathParts, SplitsByPosixRules) { expect_parts(GetParam(), gui::path_rules::posix); }
+
+// Only "/" separates: backslashes, colons and leading "//" are parts of names.
+INSTANTIATE_TEST_SUITE_P(
+    Posix, PosixPathParts,
+    testing::Values(PathCase{"/x/back\\slash.png", "/x", "back\\slash.png", "back\\slash", ".png"},
+                    PathCase{"C:cat.png", "", "C:cat.png", "C:cat", ".png"},
+                    PathCase{"C:/cat.png", "C:", "cat.png", "cat", ".png"},
+                    PathCase{"//a/b/x.png", "//a/b", "x.png", "x", ".png"},
+                    PathCase{"/cat.png", "/", "cat.png", "cat", ".png"},
+                    PathCase{"//cat.png", "//", "cat.png", "cat", ".png"},
+                    PathCase{"/", "/", "", "", ""},
+                    PathCase{"cat.png", "", "cat.png", "cat", ".png"},
+                    PathCase{"a//b//c.png", "a//b", "c.png", "c", ".png"},
+                    PathCase{"a/b/", "a/b", "", "", ""},
+                    PathCase{".png", "", ".png", ".png", ""},
+                    PathCase{"cat.tar.png", "", "cat.tar.png", "cat.tar", ".png"},
+                    PathCase{"a.b\\c", "", "a.b\\c", "a", ".b\\c"},
+                    PathCase{"", "", "", "", ""}));
 
 }  // namespace

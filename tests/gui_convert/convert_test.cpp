@@ -1,5 +1,6 @@
 // The "convert vox file" button in the real window: what it reads, the output
 // name it picks with the overwrite question, and what a failure leaves behind.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -11,6 +12,7 @@
 #include "png_write.h"
 #include "voxread.h"
 #include "window_fixture.h"
+#include "working_folder.h"
 
 namespace {
 
@@ -224,6 +226,53 @@ TEST_F(convert_test, output_name_and_overwrite_question) {
     }
 }
 
+// Names the program's own path rules split differently from Windows': the
+// model lands beside the picture. Bare names are typed relative to the working
+// folder, which is the row's folder.
+TEST_F(convert_test, model_lands_beside_the_picture_whatever_its_name) {
+    enum where { bare, absolute, double_slash };
+    struct row {
+        std::string label;
+        where typed;
+        std::string picture;
+        bool old_model;  // <base>.vox lies there; the answer is No
+        std::string written;
+    };
+    const std::vector<row> rows = {
+        {"backslash in the name", absolute, "back\\slash.png", false, "back\\slash.vox"},
+        {"backslash, numbered", absolute, "back\\slash.png", true, "back\\slash_1.vox"},
+        {"leading double slash", double_slash, "cat.png", false, "cat.vox"},
+        {"bare name", bare, "cat.png", false, "cat.vox"},
+        {"bare name, numbered", bare, "cat.png", true, "cat_1.vox"},
+        {"bare name with a colon", bare, "C:cat.png", false, "C:cat.vox"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        scratch d;
+        gui_test::working_folder cwd(d.dir);
+        const std::string prefix = r.typed == bare ? "" : r.typed == absolute ? d.dir + "/" : "/" + d.dir + "/";
+        const std::string base = r.picture.substr(0, r.picture.rfind('.'));
+        testsupport::write_png(d.path(r.picture), 1, 1, {red});
+        if (r.old_model) write_text(d.path(base + ".vox"), "old");
+
+        convert(prefix + r.picture, "", "3", {"no"});
+
+        std::vector<std::string> expected;
+        if (r.old_model) expected.push_back("waring: overwrite? " + prefix + base + ".vox");
+        expected.push_back("convert: done " + prefix + r.written);
+        EXPECT_EQ(boxes(), expected);
+        EXPECT_TRUE(errors().empty());
+        EXPECT_EQ(readvox(d.path(r.written)).sizey, 3u);
+        std::vector<std::string> names = {r.picture, r.written};
+        if (r.old_model) names.push_back(base + ".vox");
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(d.names(), names);
+        if (r.old_model) {
+            EXPECT_EQ(read_text(d.path(base + ".vox")), "old");
+        }
+    }
+}
+
 TEST_F(convert_test, every_press_starts_at_the_plain_name) {
     const std::string pic = dir.path("cat.png");
     testsupport::write_png(pic, 1, 1, {red});
@@ -274,10 +323,11 @@ TEST_F(convert_test, failures_write_nothing_and_show_nothing) {
         {"not a picture after yes", "text.png", "3", true},
         {"empty path field", "", "3", false},
     };
-    const bool root_vox_before = fs::exists(fs::symlink_status("/.vox"));
     for (const row& r : rows) {
         SCOPED_TRACE(r.label);
         scratch d;
+        // The empty path field's candidate, ".vox", lies in the working folder.
+        gui_test::working_folder cwd(d.dir);
         testsupport::write_png(d.path("cat.png"), 1, 1, {red});
         write_text(d.path("text.png"), "not a png");
         std::string base = r.picture.substr(0, r.picture.find('.'));
@@ -295,9 +345,6 @@ TEST_F(convert_test, failures_write_nothing_and_show_nothing) {
         if (r.existing) {
             EXPECT_EQ(read_text(d.path(base + ".vox")), "old");
         }
-    }
-    if (!root_vox_before) {
-        EXPECT_FALSE(fs::exists(fs::symlink_status("/.vox")));
     }
 }
 

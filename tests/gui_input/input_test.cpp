@@ -98,8 +98,8 @@ TEST_F(input, dialog_offers_png_files_and_opens_in_the_last_chosen_folder) {
     const step steps[] = {
         {"first dialog", pics, "", pics, folder, true},
         {"cancel", "", folder, pics, folder, false},
-        {"drive root, no such picture", "C:/a.png", folder, "C:/a.png", "C:/", false},
-        {"after the root", "", "C:/", "C:/a.png", "C:/", false},
+        {"root, no such picture", "/plinthcast-no-such.png", folder, "/plinthcast-no-such.png", "/", false},
+        {"after the root", "", "/", "/plinthcast-no-such.png", "/", false},
     };
     recording& dialog = record("tk_getOpenFile");
     recording& errors = record("::plinthcast_bgerror");
@@ -117,9 +117,9 @@ TEST_F(input, dialog_offers_png_files_and_opens_in_the_last_chosen_folder) {
         EXPECT_EQ(photo() != before, s.new_preview);
         EXPECT_EQ(canvas(), ".canvas1");
     }
-    // Only the missing C:/a.png failed, and it failed in the preview.
+    // Only the missing picture failed, and it failed in the preview.
     ASSERT_EQ(errors.calls.size(), 1u);
-    EXPECT_NE(errors.calls[0][0].find("C:/a.png"), std::string::npos) << errors.calls[0][0];
+    EXPECT_NE(errors.calls[0][0].find("/plinthcast-no-such.png"), std::string::npos) << errors.calls[0][0];
 }
 
 TEST_F(input, filetypes_are_one_pair_of_label_and_pattern) {
@@ -133,13 +133,33 @@ TEST_F(input, filetypes_are_one_pair_of_label_and_pattern) {
     EXPECT_EQ(tcl({"llength", tcl({"lindex", types, "0"})}), "2");
 }
 
+// The dialog then starts in the picture's real folder: a backslash, a colon
+// or a doubled slash is part of a name here, not a separator or a drive.
 TEST_F(input, a_drop_moves_the_dialogs_folder) {
+    struct drop_case {
+        std::string uri_name;  // percent-encoded
+        std::string name;
+        std::string folder;  // under the test's folder
+    };
+    const drop_case cases[] = {
+        {"d/work/b.png", "d/work/b.png", "/d/work"},
+        {"back%5Cslash.png", "back\\slash.png", ""},
+        {"C:b.png", "C:b.png", ""},
+        {"d%5Cwork/x//c.png", "d\\work/x/c.png", "/d\\work/x"},
+    };
     recording& dialog = record("tk_getOpenFile");
-    std::string b = png("d/work/b.png", 8, 8);
-    drop_and_settle(win().txtbox1.path, "file://" + b + "\r\n");
-    press(win().btnfile1);
-    ASSERT_EQ(dialog.calls.size(), 1u);
-    EXPECT_EQ(dialog.calls[0][3], dir() + "/d/work");
+    for (const drop_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = png(c.name, 8, 8);
+        std::string before = photo();
+        dialog.calls.clear();
+        drop_and_settle(win().txtbox1.path, "file://" + dir() + "/" + c.uri_name + "\r\n");
+        EXPECT_NE(photo(), before) << "the picture was not previewed";
+        press(win().btnfile1);
+        ASSERT_EQ(dialog.calls.size(), 1u);
+        EXPECT_EQ(dialog.calls[0][3], dir() + c.folder);
+        EXPECT_TRUE(fs::is_directory(dialog.calls[0][3]));
+    }
 }
 
 // What drop1 gets: the layer's data text, after the drag source has its answer.
