@@ -52,7 +52,7 @@ int main(int, char** argv) {
     Tcl_FindExecutable(argv[0]);
     try {
         tk::interp ip;
-        // Tk names the application (and its window class) after argv0.
+        // Tk names the application after argv0.
         tk::set_var(ip.get(), "argv0", fs::path(argv[0]).filename().string());
         std::unique_ptr<gui::window> w = gui::build_window(ip.get());
         gui::run_window();

@@ -35,7 +35,12 @@ void step(const char* what, const std::function<void()>& body) {
 }
 
 void start_tk(Tcl_Interp* ip) {
-    if (Tk_Init(ip) == TCL_OK) return;
+    if (Tk_Init(ip) == TCL_OK) {
+        // The root keeps the toolkit's default class; Tk would take it from the
+        // application's name, which stays the program's (the instance name).
+        Tk_SetClass(Tk_MainWindow(ip), "Tk");
+        return;
+    }
     std::string message = Tcl_GetStringResult(ip);
 #if !defined(_WIN32) && !defined(__APPLE__)
     const char* display = std::getenv("DISPLAY");

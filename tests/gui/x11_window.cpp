@@ -81,6 +81,19 @@ std::vector<unsigned long> window_icon(unsigned long window) {
     return icon;
 }
 
+std::pair<std::string, std::string> window_class(unsigned long window) {
+    display_ptr d = open_display();
+    XClassHint hint{};
+    std::pair<std::string, std::string> names;
+    if (XGetClassHint(d.get(), window, &hint)) {
+        if (hint.res_name) names.first = hint.res_name;
+        if (hint.res_class) names.second = hint.res_class;
+    }
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return names;
+}
+
 void ask_to_close(unsigned long window) {
     display_ptr d = open_display();
     XEvent ev{};

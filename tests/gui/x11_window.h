@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gui_test {
@@ -18,6 +19,10 @@ unsigned long wait_for_new_window(const std::string& title, const std::vector<un
 
 // The window's _NET_WM_ICON property: width, height, then one ARGB value a pixel.
 std::vector<unsigned long> window_icon(unsigned long window);
+
+// The window's WM_CLASS property: its instance name and its class; empty texts
+// when it has none.
+std::pair<std::string, std::string> window_class(unsigned long window);
 
 // Sends WM_DELETE_WINDOW, what a window manager sends when the user closes it.
 void ask_to_close(unsigned long window);

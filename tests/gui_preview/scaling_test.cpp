@@ -43,6 +43,7 @@ TEST(preview_size, both_sides_are_truncated_products_of_the_same_scale) {
 // A picture whose pixel (x, y) is (x, y, 9, 200 + x).
 picture::image numbered(std::size_t width, std::size_t height) {
     picture::image img{width, height, {}};
+    img.rgba.reserve(width * height * 4);  // without it GCC 12 at -O3 warns falsely of an overflow
     for (std::size_t y = 0; y < height; ++y)
         for (std::size_t x = 0; x < width; ++x)
             img.rgba.insert(img.rgba.end(), {std::uint8_t(x), std::uint8_t(y), 9, std::uint8_t(200 + x)});

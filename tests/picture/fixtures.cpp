@@ -86,6 +86,7 @@ bytes png(const png_spec& spec) {
 
 bytes chunk(const std::string& type, const bytes& data) {
     bytes out;
+    out.reserve(12 + data.size());  // without it GCC 12 at -O3 warns falsely of an overflow
     put_be32(out, static_cast<std::uint32_t>(data.size()));
     out.insert(out.end(), type.begin(), type.end());
     out.insert(out.end(), data.begin(), data.end());

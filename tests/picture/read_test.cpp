@@ -50,9 +50,9 @@ TEST_F(PictureFile, UnreadablePathsSayWhyWithThePath) {
     EXPECT_EQ(error_of([&] { picture::load(path("missing") + "/x.png"); }),
               "cannot read picture '" + path("missing") + "/x.png': No such file or directory");
     // A pipe nobody writes to reads as empty instead of waiting for a writer.
-    ASSERT_EQ(::mkfifo(path("pipe.png").c_str(), 0600), 0);
-    EXPECT_EQ(error_of([&] { picture::load(path("pipe.png")); }),
-              "'" + path("pipe.png") + "' is not a picture this program can read");
+    const std::string pipe = path("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(error_of([&] { picture::load(pipe); }), "'" + pipe + "' is not a picture this program can read");
     // Sparse: refused by its size, without reading it.
     {
         std::ofstream(path("huge.png")).put('x');
