@@ -177,8 +177,13 @@ void rewrite(openfile& old, const struct stat& st, std::uint64_t size,
             fail(path, err);
         }
     }
-    fill([&](std::span<const std::uint8_t> data) { writeall(old.fd, data, path); });
-    if (regular && ::ftruncate(old.fd, static_cast<off_t>(size)) != 0) fail(path, errno);
+    std::uint64_t written = 0;
+    fill([&](std::span<const std::uint8_t> data) {
+        writeall(old.fd, data, path);
+        written += data.size();
+    });
+    // What is left of a longer old file goes.
+    if (regular && ::ftruncate(old.fd, static_cast<off_t>(written)) != 0) fail(path, errno);
     if (!old.close()) fail(path, errno);
 }
 

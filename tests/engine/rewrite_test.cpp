@@ -194,6 +194,8 @@ TEST(Writing, WhatStandsAtThePathAfterwards) {
          .make =
              [](const std::string& d) {
                  writeold(d + "/p.vox", 0, 0, 0644);
+                 // Longer than the new model, so that its tail must go.
+                 std::ofstream(d + "/p.vox", std::ios::app) << std::string(100000, 'x');
                  fs::create_hard_link(d + "/p.vox", d + "/other.vox");
                  return scene{d + "/p.vox", [=] {
                                   EXPECT_TRUE(holdsnewer(d + "/other.vox"));
