@@ -55,8 +55,11 @@ struct tempfile {
     openfile file;
     std::string name;
     bool placed = false;
-    ~tempfile() {
+    ~tempfile() { discard(); }
+    void discard() {
+        if (file.fd >= 0) file.close();
         if (!placed && !name.empty()) ::unlink(name.c_str());
+        name.clear();
     }
 };
 
@@ -218,7 +221,10 @@ void replacefile(const std::string& path, std::uint64_t size,
             return rewrite(old, st, size, fill, path);
         fail(path, errno);
     }
-    if (exists && !takeover(tmp.file.fd, st)) return rewrite(old, st, size, fill, path);
+    if (exists && !takeover(tmp.file.fd, st)) {
+        tmp.discard();
+        return rewrite(old, st, size, fill, path);
+    }
 
     fill([&](std::span<const std::uint8_t> data) { writeall(tmp.file.fd, data, path); });
     // Flushed before it takes the old file's place, so that a power cut leaves one
