@@ -10,6 +10,10 @@ namespace bench {
 // the conversion's peak memory. Works in `folder`.
 void conversion_figures(const std::string& folder);
 
+// Writing the largest model's bytes to a new file, over an existing model and over
+// a hard-linked one, each beside a plain write of the same bytes. Works in `folder`.
+void writing_figures(const std::string& folder);
+
 // Colour reduction of two made-up photos and of the picture at
 // `picture_path` if it is not empty: ours, a fixed-cube octree and Pillow's
 // fast octree, time and mean squared error. Works in `folder`.

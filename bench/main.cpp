@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
         std::printf("plinthcast benchmark, working in %s\n\n", folder.path.c_str());
         bench::conversion_figures(folder.path);
         std::printf("\n");
+        bench::writing_figures(folder.path);
+        std::printf("\n");
         bench::colour_figures(folder.path, argc > 1 ? argv[1] : "");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "plinthcast_bench: %s\n", e.what());

@@ -73,7 +73,7 @@ std::string mainfunc(const std::string& picpath, const std::string& voxpath, int
     voxlist vtx = minusmin(std::move(vox), minx, miny, minz);
 
     const voxfile buf = assemble(ctx, std::move(vtx), sizex, sizey, sizez);
-    replacefile(voxpath, [&](const byteswriter& out) { buf.write(out); });
+    replacefile(voxpath, buf.size(), [&](const byteswriter& out) { buf.write(out); });
     return voxpath;
 }
 

@@ -32,6 +32,9 @@ struct voxfile {
     voxlist vtx;    // the XYZI records, 4 bytes each: x, y, z, colour index
     bytes bufcary;  // the RGBA chunk
 
+    std::uint64_t size() const {
+        return head.size() + 4 * std::uint64_t{vtx.size()} + bufcary.size();
+    }
     void write(const byteswriter& out) const;
 };
 

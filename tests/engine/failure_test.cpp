@@ -1,7 +1,6 @@
 // How a conversion fails: which error comes first, what it says, and that an
 // existing model file survives every failure.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <filesystem>
 #include <fstream>
@@ -154,19 +153,6 @@ TEST(Writing, UnwritablePathsLeaveEverythingAsItWas) {
         EXPECT_EQ(textof(w.s.path("plain")), "a file, not a folder");
     }
 }
-
-// A small file system of its own, unmounted at the end of scope.
-struct smallfs {
-    std::string dir;
-    bool mounted = false;
-    smallfs(const std::string& d, const char* size) : dir(d) {
-        std::filesystem::create_directory(dir);
-        mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, size) == 0;
-    }
-    ~smallfs() {
-        if (mounted) ::umount(dir.c_str());
-    }
-};
 
 TEST(Writing, FullDiskKeepsTheOlderModel) {
     written w;

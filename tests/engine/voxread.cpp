@@ -1,6 +1,7 @@
 #include "voxread.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -88,6 +89,15 @@ std::vector<std::string> scratch::names() const {
         out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+smallfs::smallfs(const std::string& d, const char* size) : dir(d) {
+    std::filesystem::create_directory(dir);
+    mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, size) == 0;
+}
+
+smallfs::~smallfs() {
+    if (mounted) ::umount(dir.c_str());
 }
 
 std::vector<testsupport::rgba> filled(std::size_t n, testsupport::rgba c) {

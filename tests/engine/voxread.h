@@ -38,6 +38,17 @@ struct scratch {
     std::vector<std::string> names() const;  // the folder's entries, sorted
 };
 
+// A small file system of its own (a tmpfs, mounted when the tests run as root),
+// unmounted at the end of scope.
+struct smallfs {
+    std::string dir;
+    bool mounted = false;
+    smallfs(const std::string& d, const char* size);
+    ~smallfs();
+    smallfs(const smallfs&) = delete;
+    smallfs& operator=(const smallfs&) = delete;
+};
+
 // A picture of one colour.
 std::vector<testsupport::rgba> filled(std::size_t n, testsupport::rgba c);
 
