@@ -79,11 +79,15 @@ std::string hiddenname(const std::string& folder,
 
 // The file in `folder`; false, with errno set, when none can be made.
 bool maketemp(const std::string& folder, tempfile& tmp) {
-    // 0666 lets the umask decide, as for any newly created file.
-    tmp.file.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (tmp.file.fd >= 0) return true;
-    // These say that the kernel or the file system has no unnamed files.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+    // An unnamed file is named later through /proc; without it, kernels before 6.10
+    // let only root link by descriptor, so the named file is the one that can be placed.
+    if (::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0) {
+        // 0666 lets the umask decide, as for any newly created file.
+        tmp.file.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (tmp.file.fd >= 0) return true;
+        // These say that the kernel or the file system has no unnamed files.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+    }
     tmp.name = hiddenname(folder, [&](const std::string& name) {
         tmp.file.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         return tmp.file.fd >= 0;

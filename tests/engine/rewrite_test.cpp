@@ -5,6 +5,8 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -105,7 +107,17 @@ struct row {
     std::vector<gid_t> groups{};
     bool killed = false;     // the writer dies by SIGKILL half way through the bytes
     bool smalldisk = false;  // dir is a 16 kB file system of its own
+    bool noproc = false;     // the writer sees no /proc
 };
+
+const std::string noprocfail = "cannot hide /proc";
+
+// Puts an empty file system over /proc for this process alone.
+bool hideproc() {
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+}
 
 // Writes `newer` to `voxpath` in a child process that is the row's writer, handing
 // it on in two halves; what replacefile threw ("" if nothing), or "killed".
@@ -116,7 +128,9 @@ std::string writeinchild(const row& r, const std::string& voxpath) {
     if (pid == 0) {
         ::close(out[0]);
         std::string msg;
-        if (r.writer != 0 && (::setgroups(r.groups.size(), r.groups.data()) != 0 ||
+        if (r.noproc && !hideproc()) {
+            msg = noprocfail;
+        } else if (r.writer != 0 && (::setgroups(r.groups.size(), r.groups.data()) != 0 ||
                               ::setgid(r.writer) != 0 || ::setuid(r.writer) != 0)) {
             msg = "cannot become the writer";
         } else {
@@ -190,6 +204,15 @@ TEST(Writing, WhatStandsAtThePathAfterwards) {
          .reason = "Permission denied",
          .after = holds::nothing,
          .writer = nobody},
+        {.name = "a new model by a normal user who sees no /proc",
+         .make =
+             [](const std::string& d) {
+                 fs::permissions(d, fs::perms::all);
+                 return scene{d + "/p.vox"};
+             },
+         .creates = "p.vox",
+         .writer = nobody,
+         .noproc = true},
         {.name = "a model with a second hard link",
          .make =
              [](const std::string& d) {
@@ -364,6 +387,10 @@ TEST(Writing, WhatStandsAtThePathAfterwards) {
         std::sort(want.begin(), want.end());
 
         const std::string msg = writeinchild(r, sc.voxpath);
+        if (msg == noprocfail) {
+            std::printf("  row skipped, cannot mount over /proc here: %s\n", r.name);
+            continue;
+        }
         if (r.reason.empty() || r.reason == "killed")
             EXPECT_EQ(msg, r.reason);
         else
