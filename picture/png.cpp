@@ -24,6 +24,7 @@ constexpr std::uint64_t deflate_max_ratio = 1032;
 using context = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
 
 void check(int rc, const std::string& name) {
+    if (rc == SPNG_EMEM) out_of_memory(name);
     if (rc != 0) fail(name, std::string("damaged PNG data: ") + spng_strerror(rc));
 }
 
@@ -47,15 +48,15 @@ std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
            std::uint32_t{b[at + 2]} << 8 | b[at + 3];
 }
 
-}  // namespace
+// A decoder that has read the signature and the header, and nothing more.
+struct opened {
+    context ctx;
+    spng_ihdr ihdr;
+};
 
-bool is_png(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= sizeof signature && std::equal(signature, signature + 8, bytes.begin());
-}
-
-image decode_png(std::span<const std::uint8_t> bytes, const std::string& name) {
+opened open_png(std::span<const std::uint8_t> bytes, const std::string& name) {
     context ctx(spng_ctx_new(0), spng_ctx_free);
-    if (!ctx) fail(name, "out of memory");
+    if (!ctx) out_of_memory(name);
     check(spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()), name);
     check(spng_set_chunk_limits(ctx.get(), chunk_size_limit, chunk_cache_limit), name);
     // A damaged chunk that is not needed for the pixels is dropped, not fatal.
@@ -67,6 +68,22 @@ image decode_png(std::span<const std::uint8_t> bytes, const std::string& name) {
         check_size(be32(bytes, 16), be32(bytes, 20), name);
     spng_ihdr ihdr{};
     check(spng_get_ihdr(ctx.get(), &ihdr), name);
+    return {std::move(ctx), ihdr};
+}
+
+}  // namespace
+
+bool is_png(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= sizeof signature && std::equal(signature, signature + 8, bytes.begin());
+}
+
+dimensions measure_png(std::span<const std::uint8_t> bytes, const std::string& name) {
+    const spng_ihdr ihdr = open_png(bytes, name).ihdr;
+    return {ihdr.width, ihdr.height};
+}
+
+image decode_png(std::span<const std::uint8_t> bytes, const std::string& name) {
+    auto [ctx, ihdr] = open_png(bytes, name);
     if (scanline_bytes(ihdr) / deflate_max_ratio > bytes.size())
         fail(name, "damaged PNG data: the file is too short for a " + std::to_string(ihdr.width) +
                        " x " + std::to_string(ihdr.height) + " picture");
