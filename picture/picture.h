@@ -26,6 +26,7 @@ struct image {
 struct dimensions {
     std::size_t width = 0;
     std::size_t height = 0;
+    bool operator==(const dimensions&) const = default;
 };
 
 // Reads a whole file whose first bytes are those of a picture format read here;
