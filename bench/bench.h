@@ -10,6 +10,11 @@ namespace bench {
 // the conversion's peak memory. Works in `folder`.
 void conversion_figures(const std::string& folder);
 
+// mainfunc on pictures it refuses: a decompression bomb, alone and inside an
+// icon, and a large sparse file that is no picture; time and peak memory.
+// Works in `folder`.
+void refusal_figures(const std::string& folder);
+
 // Colour reduction of two made-up photos and of the picture at
 // `picture_path` if it is not empty: ours, a fixed-cube octree and Pillow's
 // fast octree, time and mean squared error. Works in `folder`.
