@@ -78,6 +78,11 @@ opened open_png(std::span<const std::uint8_t> bytes, const std::string& name) {
         check_size(be32(bytes, 16), be32(bytes, 20), name);
     spng_ihdr ihdr{};
     check(spng_get_ihdr(ctx.get(), &ihdr), name);
+    // libspng checks a chunk's checksum only once it reads the next chunk; the
+    // header's is checked here, before its size is relied upon.
+    constexpr std::size_t ihdr_end = 8 + 8 + 13;
+    if (bytes.size() < ihdr_end + 4) check(SPNG_IO_EOF, name);
+    if (be32(bytes, ihdr_end) != crc32(bytes.subspan(12, 4 + 13))) check(SPNG_ECHUNK_CRC, name);
     return {std::move(ctx), ihdr};
 }
 
@@ -89,11 +94,6 @@ bool is_png(std::span<const std::uint8_t> bytes) {
 
 dimensions measure_png(std::span<const std::uint8_t> bytes, const std::string& name) {
     const spng_ihdr ihdr = open_png(bytes, name).ihdr;
-    // libspng checks a chunk's checksum only once it reads the next chunk, so the
-    // header's is checked here, before its size is relied upon.
-    constexpr std::size_t ihdr_end = 8 + 8 + 13;
-    if (bytes.size() < ihdr_end + 4) check(SPNG_IO_EOF, name);
-    if (be32(bytes, ihdr_end) != crc32(bytes.subspan(12, 4 + 13))) check(SPNG_ECHUNK_CRC, name);
     return {ihdr.width, ihdr.height};
 }
 
