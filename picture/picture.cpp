@@ -37,6 +37,15 @@ struct file_descriptor {
     fail(path, std::strerror(err));
 }
 
+// One read of at most `size` bytes into `into`; 0 at the end of the file.
+std::size_t read_some(int fd, std::uint8_t* into, std::size_t size, const std::string& path) {
+    for (;;) {
+        const ssize_t n = ::read(fd, into, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) fail_errno(path, errno);
+    }
+}
+
 [[noreturn]] void not_a_picture(const std::string& name) {
     throw std::runtime_error("'" + name + "' is not a picture this program can read");
 }
@@ -65,14 +74,10 @@ std::vector<std::uint8_t> read_rest(int fd, std::vector<std::uint8_t> first, std
             used = 0;
         }
         std::vector<std::uint8_t>& block = blocks.back();
-        ssize_t n = ::read(fd, block.data() + used, block.size() - used);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail_errno(path, errno);
-        }
+        const std::size_t n = read_some(fd, block.data() + used, block.size() - used, path);
         if (n == 0) break;
-        used += static_cast<std::size_t>(n);
-        total += static_cast<std::size_t>(n);
+        used += n;
+        total += n;
     }
     blocks.back().resize(used);
     if (blocks.size() == 1) return std::move(blocks.front());
@@ -109,13 +114,9 @@ std::vector<std::uint8_t> read_whole(const std::string& path) {
     std::uint8_t head[signature_bytes];
     std::size_t used = 0;
     while (used < signature_bytes) {
-        ssize_t n = ::read(f.fd, head + used, signature_bytes - used);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail_errno(path, errno);
-        }
+        const std::size_t n = read_some(f.fd, head + used, signature_bytes - used, path);
         if (n == 0) break;
-        used += static_cast<std::size_t>(n);
+        used += n;
     }
     if (!has_signature({head, used})) not_a_picture(path);
 
