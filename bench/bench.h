@@ -13,6 +13,10 @@ void conversion_figures(const std::string& folder);
 // Writing the largest model's bytes to a new file, over an existing model and over
 // a hard-linked one, each beside a plain write of the same bytes. Works in `folder`.
 void writing_figures(const std::string& folder);
+// mainfunc on pictures it refuses: a decompression bomb, alone and inside an
+// icon, and a large sparse file that is no picture; time and peak memory.
+// Works in `folder`.
+void refusal_figures(const std::string& folder);
 
 // Colour reduction of two made-up photos and of the picture at
 // `picture_path` if it is not empty: ours, a fixed-cube octree and Pillow's

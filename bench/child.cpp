@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
-
-#include "bench.h"
 
 namespace bench {
 namespace {
@@ -52,11 +51,14 @@ child_report in_child(const std::function<void()>& work) {
         ::malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5";
         m.peak_before_kb = peak_kb();
+        // Timed also when it throws: a refusal is work whose cost is measured.
+        const auto start = std::chrono::steady_clock::now();
         try {
-            m.seconds = best_seconds(1, work);
+            work();
         } catch (const std::exception& e) {
             std::snprintf(m.error, sizeof m.error, "%s", e.what());
         }
+        m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         m.peak_after_kb = peak_kb();
         const bool sent = ::write(fds[1], &m, sizeof m) == static_cast<ssize_t>(sizeof m);
         ::_exit(sent ? 0 : 1);

@@ -1,5 +1,5 @@
-// Prints the project's figures: the conversion of the largest model and the
-// colour reduction of photo-like pictures.
+// Prints the project's figures: the conversion of the largest model, the cost
+// of pictures that are refused, and the colour reduction of photo-like pictures.
 // Usage: plinthcast_bench [PICTURE]  (PICTURE: a PNG whose reduction to compare too)
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
         std::printf("plinthcast benchmark, working in %s\n\n", folder.path.c_str());
         bench::conversion_figures(folder.path);
         std::printf("\n");
+        bench::refusal_figures(folder.path);
         bench::writing_figures(folder.path);
         std::printf("\n");
         bench::colour_figures(folder.path, argc > 1 ? argv[1] : "");

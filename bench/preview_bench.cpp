@@ -1,6 +1,6 @@
 // Prints how long a preview rebuild takes in the real window: reload1 alone,
 // with the redraw that follows it, and setwidth1 with its marker, on a
-// 255 x 255 picture.
+// 255 x 255 picture; and reload1 refusing a decompression bomb.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +15,7 @@
 
 #include <tcl.h>
 
+#include "fixtures.h"
 #include "picture.h"
 #include "png_write.h"
 #include "preview.h"
@@ -87,6 +88,13 @@ int main(int, char** argv) {
             gui::setwidth1(*w, {});
             tk::eval(ip.get(), {"update"});
         });
+        // A 22 kB PNG of 13,377 x 13,377 one-bit grey pixels, refused as too wide;
+        // the information box is made a no-op so that nothing waits for a click.
+        testsupport::write_file(path, fixtures::png({13377, 13377, 0, 1, false, fixtures::bytes(13377 * 1673)}));
+        tk::eval_script(ip.get(), "proc tk_messageBox args {}");
+        gui::settext(w->txtbox1w1, "");
+        std::printf("refusal of a 13,377 x 13,377 one-bit grey PNG (width message):\n");
+        report("reload1", [&] { gui::reload1(*w); });
         w.reset();
         tk::eval(ip.get(), {"destroy", "."});
     } catch (const gui::startup_error& e) {

@@ -31,6 +31,18 @@ picture::image cropfront(picture::image img, int w1) {
     return front;
 }
 
+// A front part wider, or a picture taller, than 255 pixels; width first.
+void refuseoversize(const picture::dimensions& size, int w1, const std::string& picpath) {
+    const std::size_t frontw =
+        w1 > 0 && static_cast<std::size_t>(w1) < size.width ? static_cast<std::size_t>(w1) : size.width;
+    if (frontw > maxside)
+        throw oversize("the front part of '" + picpath + "' is " + std::to_string(frontw) +
+                       " pixels wide, over 255");
+    if (size.height > maxside)
+        throw oversize("'" + picpath + "' is " + std::to_string(size.height) +
+                       " pixels tall, over 255");
+}
+
 }  // namespace
 
 std::string mainfunc(const std::string& picpath, const std::string& voxpath, int w1, int d1,
@@ -38,17 +50,15 @@ std::string mainfunc(const std::string& picpath, const std::string& voxpath, int
     context ctx;
     ctx.removehide = removehide;
 
-    picture::image imgbufpic = imgload(picpath);
+    // Refused from the header, so that a picture that will be refused costs no
+    // decoding; the colours are still reduced over the whole picture, before the crop.
+    picture::image imgbufpic = imgload(
+        picpath, [&](const picture::dimensions& size) { refuseoversize(size, w1, picpath); });
     const bool cropped = w1 > 0 && static_cast<std::size_t>(w1) < imgbufpic.width;
     picture::image imgfront = cropfront(std::move(imgbufpic), w1);
     std::tie(ctx.col, ctx.colindex) = getpalette(imgfront);
-
-    if (imgfront.width > maxside)
-        throw oversize("the front part of '" + picpath + "' is " + std::to_string(imgfront.width) +
-                       " pixels wide, over 255");
-    if (imgfront.height > maxside)
-        throw oversize("'" + picpath + "' is " + std::to_string(imgfront.height) +
-                       " pixels tall, over 255");
+    // The decoded size is the header's; checked again so that the sides surely fit an int.
+    refuseoversize({imgfront.width, imgfront.height}, 0, picpath);
     const int img1w = static_cast<int>(imgfront.width);
     const int img1h = static_cast<int>(imgfront.height);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "dnd.h"
 #include "numberfield.h"
@@ -66,10 +67,13 @@ preview_size scaled_size(int width, int height) {
 
 std::optional<preview_size> reload1(window& w) {
     w.fname1 = tk::entry_text(w.txtbox1);
-    picture::image img1 = picture::load(w.fname1);
-    // The reader refuses pictures beyond max_pixels, so both sides fit an int.
-    int width = static_cast<int>(img1.width);
-    int height = static_cast<int>(img1.height);
+    const std::vector<std::uint8_t> bytes = picture::read_file(w.fname1);
+    // Everything up to the resize needs only the header's size, so a picture that is
+    // refused costs no decoding. The reader refuses pictures beyond max_pixels, so
+    // both sides fit an int.
+    const picture::dimensions header = picture::measure(bytes, w.fname1);
+    int width = static_cast<int>(header.width);
+    int height = static_cast<int>(header.height);
     if (front_width(w, width) > max_side) {
         showinfo(w.ip, "error", "front image width over. >255");
         return std::nullopt;
@@ -83,6 +87,7 @@ std::optional<preview_size> reload1(window& w) {
         throw std::runtime_error("cannot preview '" + w.fname1 + "': a " + std::to_string(width) + " x " +
                                  std::to_string(height) + " picture scales to " + std::to_string(size.sw) + " x " +
                                  std::to_string(size.sh) + " pixels");
+    const picture::image img1 = picture::decode(bytes, w.fname1);
     picture::image rsimage = picture::resize_nearest(img1, size.sw, size.sh);
     show(w, tk::make_photo(w.ip, rsimage), size);
     return size;

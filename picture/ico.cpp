@@ -54,16 +54,22 @@ entry choose(std::span<const std::uint8_t> bytes, const std::string& name) {
     return best;
 }
 
-// A bitmap stored as in an icon: colour rows then the 1-bit AND mask, both
-// bottom row first, each row filled up to a multiple of 4 bytes.
-image decode_bitmap(std::span<const std::uint8_t> dib, const std::string& name) {
+// The fields of a bitmap's header that decoding uses, checked.
+struct bitmap_header {
+    std::uint32_t info_size;
+    std::size_t width;
+    std::size_t height;
+    std::uint32_t bit_count;
+    std::uint32_t colours_used;
+};
+
+bitmap_header read_bitmap_header(std::span<const std::uint8_t> dib, const std::string& name) {
     if (dib.size() < bitmap_header_size) damaged(name, "the bitmap header is cut off");
     std::uint32_t info_size = u32(dib, 0);
     std::int32_t width = s32(dib, 4);
     std::int32_t double_height = s32(dib, 8);
     std::uint32_t bit_count = u16(dib, 14);
     std::uint32_t compression = u32(dib, 16);
-    std::uint32_t colours_used = u32(dib, 32);
     if (info_size < bitmap_header_size || info_size > dib.size())
         damaged(name, "bitmap header size " + std::to_string(info_size));
     if (width <= 0 || double_height <= 1)
@@ -78,6 +84,13 @@ image decode_bitmap(std::span<const std::uint8_t> dib, const std::string& name) 
     std::size_t w = static_cast<std::size_t>(width);
     std::size_t h = static_cast<std::size_t>(double_height) / 2;
     check_size(w, h, name);
+    return {info_size, w, h, bit_count, u32(dib, 32)};
+}
+
+// A bitmap stored as in an icon: colour rows then the 1-bit AND mask, both
+// bottom row first, each row filled up to a multiple of 4 bytes.
+image decode_bitmap(std::span<const std::uint8_t> dib, const std::string& name) {
+    const auto [info_size, w, h, bit_count, colours_used] = read_bitmap_header(dib, name);
 
     // The colour table: 2^bits entries unless "colours used" names fewer; deeper
     // bitmaps may carry an unused one of "colours used" entries.
@@ -142,6 +155,17 @@ image decode_bitmap(std::span<const std::uint8_t> dib, const std::string& name) 
     return img;
 }
 
+// The data of the image that is decoded; refused when it lies outside the file.
+std::span<const std::uint8_t> chosen_image(std::span<const std::uint8_t> bytes,
+                                           const std::string& name) {
+    entry e = choose(bytes, name);
+    if (e.offset > bytes.size() || e.size > bytes.size() - e.offset)
+        damaged(name, "image data at offset " + std::to_string(e.offset) + " with " +
+                          std::to_string(e.size) + " bytes runs past the end of the file (" +
+                          std::to_string(bytes.size()) + " bytes)");
+    return bytes.subspan(e.offset, e.size);
+}
+
 }  // namespace
 
 bool is_ico(std::span<const std::uint8_t> bytes) {
@@ -149,13 +173,15 @@ bool is_ico(std::span<const std::uint8_t> bytes) {
            u16(bytes, 4) >= 1;
 }
 
+dimensions measure_ico(std::span<const std::uint8_t> bytes, const std::string& name) {
+    std::span<const std::uint8_t> data = chosen_image(bytes, name);
+    if (is_png(data)) return measure_png(data, name);
+    const bitmap_header header = read_bitmap_header(data, name);
+    return {header.width, header.height};
+}
+
 image decode_ico(std::span<const std::uint8_t> bytes, const std::string& name) {
-    entry e = choose(bytes, name);
-    if (e.offset > bytes.size() || e.size > bytes.size() - e.offset)
-        damaged(name, "image data at offset " + std::to_string(e.offset) + " with " +
-                          std::to_string(e.size) + " bytes runs past the end of the file (" +
-                          std::to_string(bytes.size()) + " bytes)");
-    std::span<const std::uint8_t> data = bytes.subspan(e.offset, e.size);
+    std::span<const std::uint8_t> data = chosen_image(bytes, name);
     if (is_png(data)) return decode_png(data, name);
     return decode_bitmap(data, name);
 }

@@ -24,6 +24,7 @@ constexpr std::uint64_t deflate_max_ratio = 1032;
 using context = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
 
 void check(int rc, const std::string& name) {
+    if (rc == SPNG_EMEM) out_of_memory(name);
     if (rc != 0) fail(name, std::string("damaged PNG data: ") + spng_strerror(rc));
 }
 
@@ -47,15 +48,25 @@ std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
            std::uint32_t{b[at + 2]} << 8 | b[at + 3];
 }
 
-}  // namespace
-
-bool is_png(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= sizeof signature && std::equal(signature, signature + 8, bytes.begin());
+// The CRC-32 that a chunk carries over its type and data.
+std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
+    std::uint32_t c = 0xffffffffu;
+    for (std::uint8_t b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1)));
+    }
+    return ~c;
 }
 
-image decode_png(std::span<const std::uint8_t> bytes, const std::string& name) {
+// A decoder that has read the signature and the header, and nothing more.
+struct opened {
+    context ctx;
+    spng_ihdr ihdr;
+};
+
+opened open_png(std::span<const std::uint8_t> bytes, const std::string& name) {
     context ctx(spng_ctx_new(0), spng_ctx_free);
-    if (!ctx) fail(name, "out of memory");
+    if (!ctx) out_of_memory(name);
     check(spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()), name);
     check(spng_set_chunk_limits(ctx.get(), chunk_size_limit, chunk_cache_limit), name);
     // A damaged chunk that is not needed for the pixels is dropped, not fatal.
@@ -67,6 +78,27 @@ image decode_png(std::span<const std::uint8_t> bytes, const std::string& name) {
         check_size(be32(bytes, 16), be32(bytes, 20), name);
     spng_ihdr ihdr{};
     check(spng_get_ihdr(ctx.get(), &ihdr), name);
+    // libspng checks a chunk's checksum only once it reads the next chunk; the
+    // header's is checked here, before its size is relied upon.
+    constexpr std::size_t ihdr_end = 8 + 8 + 13;
+    if (bytes.size() < ihdr_end + 4) check(SPNG_IO_EOF, name);
+    if (be32(bytes, ihdr_end) != crc32(bytes.subspan(12, 4 + 13))) check(SPNG_ECHUNK_CRC, name);
+    return {std::move(ctx), ihdr};
+}
+
+}  // namespace
+
+bool is_png(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= sizeof signature && std::equal(signature, signature + 8, bytes.begin());
+}
+
+dimensions measure_png(std::span<const std::uint8_t> bytes, const std::string& name) {
+    const spng_ihdr ihdr = open_png(bytes, name).ihdr;
+    return {ihdr.width, ihdr.height};
+}
+
+image decode_png(std::span<const std::uint8_t> bytes, const std::string& name) {
+    auto [ctx, ihdr] = open_png(bytes, name);
     if (scanline_bytes(ihdr) / deflate_max_ratio > bytes.size())
         fail(name, "damaged PNG data: the file is too short for a " + std::to_string(ihdr.width) +
                        " x " + std::to_string(ihdr.height) + " picture");

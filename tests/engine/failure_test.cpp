@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "fixtures.h"
 #include "plinthcast.h"
 #include "voxread.h"
 
@@ -101,6 +102,82 @@ TEST(Failure, ErrorsInOrderAndNothingWritten) {
         EXPECT_EQ(textof(vox), "an older model");
         EXPECT_EQ(s.names(), before);
     }
+}
+
+// The size refusal is decided from the header: pictures whose pixel data is
+// damaged are refused for their size all the same, so no pixel was decoded.
+TEST(Refusal, SizeComesFromTheHeaderBeforeAnyPixelIsDecoded) {
+    using fixtures::bytes;
+    const auto png = [](std::size_t w, std::size_t h) {
+        return testsupport::encode_png(w, h, filled(w * h, A));
+    };
+    const auto cut = [](bytes b, std::size_t n) {
+        b.resize(n);
+        return b;
+    };
+    const auto damaged_icon = [](std::uint32_t w, std::uint32_t h) {
+        bytes bmp = fixtures::bitmap(w, h, 32, filled(std::size_t{w} * h, A));
+        bmp.resize(40 + 4 * w);  // one pixel row of h
+        return fixtures::ico({{0, 0, 32, bmp}});
+    };
+    enum class ends { in_a_model, refused, in_the_readers_error };
+    const std::string wide = "pixels wide, over 255", tall = "pixels tall, over 255";
+    struct refusalcase {
+        const char* name;
+        bytes file;
+        int w1;
+        ends end;
+        std::string refusal = "";  // part of the oversize message
+    };
+    const refusalcase cases[] = {
+        {"too tall", png(2, 256), 0, ends::refused, tall},
+        {"too wide", png(256, 2), 0, ends::refused, wide},
+        {"too wide, brought inside by w1", png(300, 2), 255, ends::in_a_model},
+        {"too wide and too tall", png(256, 256), 0, ends::refused, "256 " + wide},
+        {"damaged PNG, too wide", cut(png(300, 2), 60), 0, ends::refused, wide},
+        {"PNG header alone, too tall", fixtures::png_header_only(3, 400), 0, ends::refused, tall},
+        {"PNG header alone, 13377 x 13377", fixtures::png_header_only(13377, 13377), 0, ends::refused, wide},
+        {"damaged icon, too wide", damaged_icon(300, 2), 0, ends::refused, wide},
+        {"damaged icon, too tall", damaged_icon(2, 300), 0, ends::refused, tall},
+        {"damaged PNG in an icon, too wide", fixtures::ico({{0, 1, 32, fixtures::png_header_only(300, 1)}}), 0,
+         ends::refused, wide},
+        {"damaged PNG inside the limits", cut(png(20, 2), 60), 0, ends::in_the_readers_error},
+        {"damaged PNG brought inside by w1", cut(png(300, 2), 60), 10, ends::in_the_readers_error},
+        {"damaged icon brought inside by w1", damaged_icon(300, 2), 10, ends::in_the_readers_error},
+    };
+    for (const refusalcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch s;
+        const std::string pic = s.path("p.png"), vox = s.path("p.vox");
+        testsupport::write_file(pic, c.file);
+        bool oversize = false;
+        std::string msg = errorof([&] { plinthcast::mainfunc(pic, vox, c.w1, 3, false); }, &oversize);
+        EXPECT_EQ(oversize, c.end == ends::refused) << msg;
+        switch (c.end) {
+            case ends::in_a_model:
+                EXPECT_EQ(msg, "");
+                EXPECT_EQ(readvox(vox).sizex, 255u);
+                break;
+            case ends::refused:
+                EXPECT_NE(msg.find(c.refusal), std::string::npos) << msg;
+                EXPECT_EQ(s.names(), std::vector<std::string>{"p.png"});
+                break;
+            case ends::in_the_readers_error:
+                EXPECT_EQ(msg.rfind("cannot read picture '" + pic + "'", 0), 0u) << msg;
+                EXPECT_EQ(s.names(), std::vector<std::string>{"p.png"});
+                break;
+        }
+    }
+}
+
+TEST(Refusal, ALargeFileThatIsNoPictureIsRefusedFromItsFirstBytes) {
+    scratch s;
+    const std::string pic = s.path("p.png");
+    writetext(pic, "no picture");
+    std::filesystem::resize_file(pic, 1900000000);  // sparse: no disk used
+    EXPECT_EQ(errorof([&] { plinthcast::mainfunc(pic, s.path("p.vox"), 0, 3, false); }),
+              "'" + pic + "' is not a picture this program can read");
+    EXPECT_EQ(s.names(), std::vector<std::string>{"p.png"});
 }
 
 // A folder of its own for a picture and its model, with an older model in place.

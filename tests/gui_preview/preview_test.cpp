@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
 #include "png_write.h"
 #include "preview.h"
 #include "window_fixture.h"
@@ -50,6 +51,13 @@ protected:
         testsupport::write_png(path, width, height, pixels);
         return path;
     }
+    // A file of `size` bytes that is no picture; sparse, so it costs no disk.
+    std::string sparse(const std::string& name, std::uintmax_t size) {
+        std::string path = file(name, "no picture");
+        fs::resize_file(path, size);
+        return path;
+    }
+    const fs::path& dir() const { return dir_; }
     std::string file(const std::string& name, const std::string& text) {
         std::string path = (dir_ / name).string();
         testsupport::write_file(path, std::vector<std::uint8_t>(text.begin(), text.end()));
@@ -176,6 +184,57 @@ TEST_F(preview, width_is_tested_before_height_each_with_its_own_message) {
     }
 }
 
+// Both refusals need only the header's size, so a picture whose pixel data is
+// damaged gets them too; the data is decoded only for a picture that passes.
+TEST_F(preview, refusals_come_from_the_header_before_any_pixel_is_decoded) {
+    using fixtures::bytes;
+    const std::string width_over = "front image width over. >255";
+    const std::string height_over = "front image height over. >255";
+    const auto damaged_icon = [](std::uint32_t w, std::uint32_t h) {
+        bytes bmp = fixtures::bitmap(w, h, 32, std::vector<testsupport::rgba>(std::size_t{w} * h, {1, 2, 3, 255}));
+        bmp.resize(40 + 4 * w);  // one pixel row of h
+        return fixtures::ico({{0, 0, 32, bmp}});
+    };
+    struct {
+        const char* what;
+        bytes file;
+        const char* typed;
+        std::string message;  // empty: no information box, the reader's error instead
+    } cases[] = {
+        {"PNG header alone, too wide", fixtures::png_header_only(300, 300), "", width_over},
+        {"PNG header alone, too tall", fixtures::png_header_only(10, 300), "", height_over},
+        {"PNG header alone, 13377 x 13377", fixtures::png_header_only(13377, 13377), "", width_over},
+        {"PNG header alone, too wide for the typed width", fixtures::png_header_only(100, 100), "300", width_over},
+        {"damaged icon, too wide", damaged_icon(300, 2), "", width_over},
+        {"damaged icon, too tall", damaged_icon(2, 300), "5", height_over},
+        {"PNG header alone, inside the limits", fixtures::png_header_only(10, 10), "", ""},
+        {"PNG header alone, brought inside by the typed width", fixtures::png_header_only(1000, 100), "50", ""},
+        {"damaged icon, brought inside by the typed width", damaged_icon(300, 2), "50", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages_->calls.clear();
+        std::string path = (dir() / "damaged.png").string();
+        testsupport::write_file(path, c.file);
+        fields(path, c.typed);
+        std::string error;
+        try {
+            EXPECT_FALSE(gui::reload1(win()).has_value());
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (c.message.empty()) {
+            EXPECT_TRUE(messages_->calls.empty());
+            EXPECT_EQ(error.rfind("cannot read picture '" + path + "'", 0), 0u) << error;
+        } else {
+            EXPECT_EQ(error, "");
+            ASSERT_EQ(messages_->calls.size(), 1u);
+            EXPECT_EQ(messages_->calls[0], message_words(c.message));
+        }
+    }
+    EXPECT_FALSE(win().canvas1.has_value());
+}
+
 TEST_F(preview, marker_stands_at_the_scaled_front_width_plus_two) {
     struct {
         std::size_t width, height;
@@ -261,6 +320,7 @@ TEST_F(preview, a_failed_or_refused_rebuild_leaves_the_previous_preview) {
         {picture(1, 1) + ".missing", "50", "No such file", ""},
         {fs::path(picture(1, 1)).parent_path().string() + "/folder.png", "50", "cannot read picture", ""},
         {file("notes.png", "not a picture"), "50", "is not a picture", ""},
+        {sparse("large.png", 1900000000), "50", "is not a picture", ""},
         {picture(200, 100), "abc", "'abc' is not a whole number", ""},
         {picture(200, 100), "300", "refused", "front image width over. >255"},
         {picture(10, 256), "5", "refused", "front image height over. >255"},

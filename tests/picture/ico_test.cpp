@@ -76,6 +76,7 @@ TEST(IcoDecode, PngImageInsideAnIcon) {
     bytes png = testsupport::encode_png(2, 1, {{1, 2, 3, 4}, {5, 6, 7, 8}});
     picture::image img = picture::decode(fixtures::ico({{2, 1, 32, png}}), "icon.ico");
     EXPECT_EQ(img.width, 2u);
+    EXPECT_EQ(picture::measure(fixtures::ico({{2, 1, 32, png}}), "icon.ico"), (picture::dimensions{2, 1}));
     EXPECT_EQ(img.rgba, (bytes{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
@@ -100,6 +101,10 @@ TEST(IcoDecode, TheLargestImageIsUsedThenTheDeepest) {
     picture::image img = picture::decode(file, "icon.ico");
     EXPECT_EQ(img.width, 1u);
     EXPECT_EQ(img.rgba, (bytes{3, 3, 3, 255}));
+    // The header measured is that of the image decoded, not the directory's.
+    bytes wide = fixtures::bitmap(300, 2, 32, std::vector<rgba>(600, {3, 3, 3, 255}));
+    file = fixtures::ico({{16, 16, 32, one(1, 32)}, {0, 0, 32, bytes(wide.begin(), wide.begin() + 40)}});
+    EXPECT_EQ(picture::measure(file, "icon.ico"), (picture::dimensions{300, 2}));
 }
 
 TEST(IcoDecode, DamagedIconsFailWithTheFileName) {
@@ -114,30 +119,39 @@ TEST(IcoDecode, DamagedIconsFailWithTheFileName) {
         const char* what;
         bytes file;
         const char* reason;
+        bool header_sound = false;  // the damage is in the pixel data; measure passes
     };
     const damaged_case cases[] = {
         {"offset past the end", patched(good, 18, {0xff, 0xff, 0, 0}), "offset 65535 with 72 bytes runs past the end"},
         {"size past the end", patched(good, 14, {0xff, 0xff, 0, 0}), "65535 bytes runs past the end"},
         {"more entries than the directory holds", patched(good, 4, {9, 0}), "directory of 9 images"},
         {"bitmap header cut off", patched(good, 14, {20, 0, 0, 0}), "header is cut off"},
-        {"pixel rows cut off", with_bitmap(bytes(bmp.begin(), bmp.begin() + 40 + 20), 32), "pixel rows are cut off"},
+        {"pixel rows cut off", with_bitmap(bytes(bmp.begin(), bmp.begin() + 40 + 20), 32), "pixel rows are cut off", true},
         {"negative width", patched(good, 26, {0xfd, 0xff, 0xff, 0xff}), "-3 x 4"},
         {"zero height", patched(good, 30, {0, 0, 0, 0}), "3 x 0"},
         {"header size past the data", patched(good, 22, {0xff, 0, 0, 0}), "header size 255"},
         {"16 bits per pixel", patched(good, 36, {16, 0}), "16 bits per pixel are not supported"},
         {"compressed", patched(good, 38, {3, 0, 0, 0}), "compression 3"},
         {"oversize", patched(good, 26, {0, 0, 0, 0x40}), "more than the 178956970 pixels"},
-        {"colour table cut off", with_bitmap(patched(eight_bit, 32, {0, 0, 0, 0}), 8), "colour table is cut off"},
+        {"colour table cut off", with_bitmap(patched(eight_bit, 32, {0, 0, 0, 0}), 8), "colour table is cut off", true},
     };
-    for (const auto& [what, file, reason] : cases) {
+    for (const auto& [what, file, reason, header_sound] : cases) {
         SCOPED_TRACE(what);
+        std::string decoded, measured;
         try {
             picture::decode(file, "bad.ico");
             ADD_FAILURE() << "no error";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("cannot read picture 'bad.ico': ", 0), 0u) << e.what();
-            EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+            decoded = e.what();
+            EXPECT_EQ(decoded.rfind("cannot read picture 'bad.ico': ", 0), 0u) << decoded;
+            EXPECT_NE(decoded.find(reason), std::string::npos) << decoded;
         }
+        try {
+            picture::measure(file, "bad.ico");
+        } catch (const std::runtime_error& e) {
+            measured = e.what();
+        }
+        EXPECT_EQ(measured, header_sound ? "" : decoded);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <spng.h>
 
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -69,6 +70,8 @@ TEST(PngDecode, EveryColourTypeAndDepthGivesRgba8) {
         EXPECT_EQ(img.width, c.spec.width);
         EXPECT_EQ(img.height, c.spec.height);
         EXPECT_EQ(img.rgba, c.rgba);
+        EXPECT_EQ(picture::measure(fixtures::png(c.spec), "case.png"),
+                  (picture::dimensions{c.spec.width, c.spec.height}));
     }
 }
 
@@ -126,6 +129,51 @@ TEST(PngDecode, DamagedDataFailsWithTheFileAndTheReason) {
     for (const bytes& b : {cut, idat_data, ihdr_crc, bytes(good.begin(), good.begin() + 20)})
         expect_error(b, "damaged PNG data: ");
     expect_error(bad_depth, "damaged PNG data: ");
+}
+
+// The size is the header's: damage in the pixel data does not show, damage in
+// the header does, with decode's own message.
+TEST(PngMeasure, ReadsTheHeaderAlone) {
+    bytes good = fixtures::png({4, 4, 6, 8, false, sequence(64)});
+    bytes idat_data = good;
+    idat_data[33 + 8 + 10] ^= 1;
+    bytes ihdr_crc = good;
+    ihdr_crc[29] ^= 1;
+    bytes bad_depth = fixtures::png_header_only(1, 1);
+    bad_depth[24] = 3;
+    struct {
+        bytes file;
+        std::optional<picture::dimensions> size;  // none: the header is damaged
+    } cases[] = {
+        {bytes(good.begin(), good.begin() + 33), picture::dimensions{4, 4}},
+        {idat_data, picture::dimensions{4, 4}},
+        {fixtures::png_header_only(300, 2), picture::dimensions{300, 2}},
+        {ihdr_crc, {}},
+        {bad_depth, {}},
+        {bytes(good.begin(), good.begin() + 20), {}},
+        {bytes(good.begin(), good.begin() + 30), {}},  // the header's checksum cut off
+        {fixtures::png_header_only(65536, 65536), {}},
+    };
+    for (const auto& [file, size] : cases) {
+        SCOPED_TRACE(::testing::Message() << file.size() << " bytes");
+        std::string decoded;
+        try {
+            picture::decode(file, "p.png");
+        } catch (const std::runtime_error& e) {
+            decoded = e.what();
+        }
+        ASSERT_FALSE(decoded.empty());
+        if (size) {
+            EXPECT_EQ(picture::measure(file, "p.png"), *size);
+        } else {
+            try {
+                picture::measure(file, "p.png");
+                ADD_FAILURE() << "no error";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(e.what(), decoded);
+            }
+        }
+    }
 }
 
 // The limit is checked on the header alone: these files hold no pixel data,

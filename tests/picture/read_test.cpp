@@ -7,6 +7,12 @@
 #include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <thread>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,14 +59,100 @@ TEST_F(PictureFile, UnreadablePathsSayWhyWithThePath) {
     const std::string pipe = path("pipe.png");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     EXPECT_EQ(error_of([&] { picture::load(pipe); }), "'" + pipe + "' is not a picture this program can read");
-    // Sparse: refused by its size, without reading it.
-    {
-        std::ofstream(path("huge.png")).put('x');
+}
+
+// Sparse files, which cost no disk: a picture's first bytes and then zeros.
+TEST_F(PictureFile, LargeFilesAreRefusedFromTheirFirstBytesAndTheirSize) {
+    const std::string not_a_picture = "is not a picture this program can read";
+    const std::string too_large = "the file is too large to be a picture (over 2 GiB)";
+    const fixtures::bytes png_signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const struct {
+        fixtures::bytes start;
+        std::uintmax_t size;
+        std::string error;
+    } cases[] = {
+        {{'x'}, 1900000000, not_a_picture},
+        {{'x'}, (std::uintmax_t{1} << 31) + 1, not_a_picture},
+        {png_signature, (std::uintmax_t{1} << 31) + 1, too_large},
+        {{0, 0, 1, 0, 1, 0}, (std::uintmax_t{1} << 31) + 1, too_large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.size << " bytes starting with " << int(c.start[0]));
+        std::string p = path("huge.png");
+        testsupport::write_file(p, c.start);
+        fs::resize_file(p, c.size);
+        EXPECT_NE(error_of([&] { picture::read_file(p); }).find(c.error), std::string::npos);
     }
-    fs::resize_file(path("huge.png"), (std::uintmax_t{1} << 31) + 1);
-    EXPECT_EQ(error_of([&] { picture::load(path("huge.png")); }),
-              "cannot read picture '" + path("huge.png") +
-                  "': the file is too large to be a picture (over 2 GiB)");
+    // A device without end that is no picture is refused at once too.
+    EXPECT_EQ(error_of([] { picture::read_file("/dev/zero"); }),
+              "'/dev/zero' is not a picture this program can read");
+}
+
+// A pipe is read in blocks of growing size, joined in order at the end.
+TEST_F(PictureFile, PipesAreReadWholeWhateverTheirLength) {
+    for (std::size_t length : {std::size_t{8}, std::size_t{65535}, std::size_t{65536}, std::size_t{1} << 20,
+                               std::size_t{5000001}}) {
+        SCOPED_TRACE(length);
+        fixtures::bytes content(length);
+        for (std::size_t i = 0; i < length; ++i) content[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+        std::copy_n(fixtures::bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}.begin(), 8, content.begin());
+        std::string p = path("pipe.png");
+        fs::remove(p);
+        ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+        // Opened for writing before the reader comes, which would otherwise find
+        // the pipe without a writer and read it as empty.
+        const int fd = ::open(p.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::thread writer([&] {
+            for (std::size_t done = 0; done < length;) {
+                ssize_t n = ::write(fd, content.data() + done, length - done);
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+            ::close(fd);
+        });
+        std::vector<std::uint8_t> got;
+        try {
+            got = picture::read_file(p);
+        } catch (const std::runtime_error& e) {
+            ADD_FAILURE() << e.what();
+        }
+        writer.join();
+        EXPECT_TRUE(got == content);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+// Under an address-space limit the reader's and the decoder's allocations
+// fail; the message names the picture instead of the bare "std::bad_alloc".
+TEST_F(PictureFile, RunningOutOfMemoryNamesThePicture) {
+    if (sanitized)
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so no address-space limit can be set";
+    std::string sparse = path("sparse.png");
+    testsupport::write_file(sparse, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'});
+    fs::resize_file(sparse, std::uintmax_t{1} << 30);
+    // 13377 x 13377 one-bit grey pixels: some 22 kB that decode to 716 MB.
+    std::string bomb = path("bomb.png");
+    testsupport::write_file(bomb, fixtures::png({13377, 13377, 0, 1, false, fixtures::bytes(13377 * 1673)}));
+    for (const std::string& p : {sparse, bomb}) {
+        SCOPED_TRACE(p);
+        const auto load_in_256_mib = [&] {
+            const rlim_t bytes = rlim_t{256} << 20;
+            struct rlimit limit = {bytes, bytes};
+            ::setrlimit(RLIMIT_AS, &limit);
+            std::fputs(error_of([&] { picture::load(p); }).c_str(), stderr);
+            std::_Exit(0);
+        };
+        EXPECT_EXIT(load_in_256_mib(), ::testing::ExitedWithCode(0),
+                    "not enough memory to read picture '" + p + "'");
+    }
 }
 
 TEST_F(PictureFile, ContentThatIsNoPictureIsNamed) {
