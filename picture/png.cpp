@@ -1,6 +1,7 @@
 #include "formats.h"
 
 #include <spng.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <memory>
@@ -48,14 +49,9 @@ std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
            std::uint32_t{b[at + 2]} << 8 | b[at + 3];
 }
 
-// The CRC-32 that a chunk carries over its type and data.
-std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
-    std::uint32_t c = 0xffffffffu;
-    for (std::uint8_t b : bytes) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1)));
-    }
-    return ~c;
+// The CRC-32 that a chunk carries over its type and data: zlib's, as libspng uses.
+std::uint32_t chunk_crc(std::span<const std::uint8_t> bytes) {
+    return static_cast<std::uint32_t>(::crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
 }
 
 // A decoder that has read the signature and the header, and nothing more.
@@ -82,7 +78,7 @@ opened open_png(std::span<const std::uint8_t> bytes, const std::string& name) {
     // header's is checked here, before its size is relied upon.
     constexpr std::size_t ihdr_end = 8 + 8 + 13;
     if (bytes.size() < ihdr_end + 4) check(SPNG_IO_EOF, name);
-    if (be32(bytes, ihdr_end) != crc32(bytes.subspan(12, 4 + 13))) check(SPNG_ECHUNK_CRC, name);
+    if (be32(bytes, ihdr_end) != chunk_crc(bytes.subspan(12, 4 + 13))) check(SPNG_ECHUNK_CRC, name);
     return {std::move(ctx), ihdr};
 }
 

@@ -1,7 +1,7 @@
 # Sourced by scripts/run and scripts/test: installs missing Debian packages.
 
 # Packages every build needs.
-BUILD_PACKAGES="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libspng-dev tcl8.6-dev tk8.6-dev tkdnd"
+BUILD_PACKAGES="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libspng-dev zlib1g-dev tcl8.6-dev tk8.6-dev tkdnd"
 # Packages the tests need beyond a build: a display server for the window tests,
 # clang with its runtime for the fuzzer.
 TEST_PACKAGES="xvfb xdotool x11-apps x11-utils clang libclang-rt-dev"
